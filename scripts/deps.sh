@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Ombrix Set needs on a Debian machine.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  libsfml-dev
+  libgtest-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils
+  libx11-dev libxtst-dev
+  x11-utils x11-apps xdotool wmctrl fluxbox imagemagick
+  glslang-tools
+  desktop-file-utils man-db groff-base dpkg-dev file
+  python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,137 @@
+#include "model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace model {
+
+Frame frame(float time)
+{
+    Frame f;
+    const float ft = time + 360.1f;
+    f.tm = ft * 0.1f;
+    f.tm2 = ft * 0.3f;
+    const float tm = f.tm;
+    const float sx = std::sin(tm) + std::cos(tm * 0.2f) + std::sin(tm * 0.5f) + std::cos(tm * -0.4f) +
+                     std::sin(tm * 1.3f);
+    const float sy = std::cos(tm) + std::sin(tm * 0.1f) + std::cos(tm * 0.8f) + std::sin(tm * -1.1f) +
+                     std::cos(tm * 1.5f);
+    f.msptX = (sx + 1.0f) * 0.35f;
+    f.msptY = (sy + 1.0f) * 0.35f;
+    f.a = (1.0f - f.msptX) * 0.5f;
+    f.C = std::cos(f.tm2 * 0.03f + f.a * 0.01f) * 1.1f;
+    f.S = std::sin(f.tm2 * 0.033f + f.a * 0.23f) * 1.1f;
+    f.C2 = std::cos(f.tm2 * 0.024f + f.a * 0.23f) * 3.1f;
+    f.S2 = std::sin(f.tm2 * 0.03f + f.a * 0.01f) * 3.3f;
+    f.Z = 0.4f + f.msptY * 0.3f;
+    f.m = 0.99f + std::sin(time * 0.03f) * 0.003f;
+    return f;
+}
+
+Sums sums(const Frame& f, float x, float y, float width, float height)
+{
+    const float scale = std::min(height, width);
+    float vx = (x - width / 2.0f) / scale * 30.0f;
+    float vy = (y - height / 2.0f) / scale * 30.0f;
+    float wx = vx;
+    float wy = vy;
+    const float m = f.m;
+    Sums s{0.0f, 0.0f, 0.0f};
+    const int l = 120;
+    for (int i = 0; i < l; ++i) {
+        float r = vx * vx + vy * vy;
+        float r2 = wx * wx + wy * wy;
+        if (r > 1.0f) {
+            r = 1.0f / r;
+            vx = vx * r;
+            vy = vy * r;
+        }
+        if (r2 > 1.0f) {
+            r2 = 1.0f / r2;
+            wx = wx * r2;
+            wy = wy * r2;
+        }
+        s.R = (s.R * m + r) * m + r2;
+        if (i < l - 1)
+            s.RR = (s.RR * m + r) * m + r2;
+        if (i < l - 2)
+            s.RRR = (s.RRR * m + r) * m + r2;
+        const float nvx = (vx * f.C + vy * -f.S) * f.Z + 0.033f;
+        const float nvy = (vx * f.S + vy * f.C) * f.Z + 0.14f;
+        const float nwx = (wx * f.C2 + wy * -f.S2) * f.Z + -0.023f;
+        const float nwy = (wx * f.S2 + wy * f.C2) * f.Z + -0.22f;
+        vx = nvx;
+        vy = nvy;
+        wx = nwx;
+        wy = nwy;
+    }
+    return s;
+}
+
+float fold(float x)
+{
+    const float fr = x - std::floor(x);
+    const float mod2 = x - 2.0f * std::floor(x / 2.0f);
+    return mod2 > 1.0f ? 1.0f - fr : fr;
+}
+
+bool nearJump(float x)
+{
+    const float odd = 2.0f * std::floor(x / 2.0f) + 1.0f;
+    // A sum of 240 decayed terms is off by at most a few hundred units in
+    // its last place between two faithful single-precision evaluations.
+    return std::fabs(x - odd) <= 256.0f * std::max(1.0f, odd) * 1.1920929e-7f;
+}
+
+static std::uint8_t unorm8(float c)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
+
+Rgb colour(const Sums& s)
+{
+    return {unorm8(fold(s.RRR)), unorm8(fold(s.RR)), unorm8(fold(s.R))};
+}
+
+Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
+{
+    const Frame f = frame(time);
+    Match result;
+    for (int row = 0; row < height; row += stride) {
+        for (int col = 0; col < width; col += stride) {
+            const Sums s = sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height));
+            const Rgb want = colour(s);
+            const std::uint8_t* got = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
+            const int diff = std::max({std::abs(got[0] - want.r), std::abs(got[1] - want.g), std::abs(got[2] - want.b)});
+            ++result.pixels;
+            if (diff <= 1) {
+                ++result.close;
+            } else if (nearJump(s.R) || nearJump(s.RR) || nearJump(s.RRR)) {
+                ++result.exempt;
+            } else {
+                ++result.off;
+                result.worst = std::max(result.worst, diff);
+            }
+        }
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> render(int width, int height, float time)
+{
+    const Frame f = frame(time);
+    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const Rgb c = colour(sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height)));
+            std::uint8_t* out = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+        }
+    }
+    return rgb;
+}
+
+} // namespace model

@@ -1,0 +1,60 @@
+// A CPU model of the fractal, in single precision, written from the algorithm
+// independently of the shipped fragment program. Built without fused
+// multiply-add so that every operation rounds as the steps read.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace model {
+
+// The values every pixel of one frame shares.
+struct Frame {
+    float tm, tm2;
+    float msptX, msptY;
+    float a, C, S, C2, S2, Z, m;
+};
+
+Frame frame(float time);
+
+// The three decayed sums: over 120, 119 and 118 rounds.
+struct Sums {
+    float R, RR, RRR;
+};
+
+// `x`, `y` are window coordinates with the origin at the lower-left corner
+// (pixel centres at half-integers), as the fragment program sees them.
+Sums sums(const Frame& f, float x, float y, float width, float height);
+
+// Triangle wave of period 2 folding a sum into [0, 1].
+float fold(float x);
+
+// True when a sum lies so close to an odd integer, where the fold jumps from 1
+// to 0, that rounding differences may put it on either side.
+bool nearJump(float x);
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// The colour of a pixel with these sums, as an 8-bit framebuffer stores it.
+Rgb colour(const Sums& s);
+
+// Compares an image (rows from the top, RGB, tightly packed) with the model.
+struct Match {
+    long pixels = 0;      // pixels compared
+    long close = 0;       // every channel within 1/255
+    long exempt = 0;      // off, but a sum of that pixel sits on a fold's jump
+    long off = 0;         // off and not explained by a jump
+    int worst = 0;        // largest channel difference among the `off` pixels
+
+    double closeFraction() const { return pixels ? double(close) / double(pixels) : 0.0; }
+};
+
+// `stride` > 1 compares only every stride-th pixel of every stride-th row.
+Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride = 1);
+
+// The image the model predicts (rows from the top, RGB).
+std::vector<std::uint8_t> render(int width, int height, float time);
+
+} // namespace model

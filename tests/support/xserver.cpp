@@ -1,0 +1,60 @@
+#include "xserver.hpp"
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+XServer::XServer(int width, int height) : width_(width), height_(height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
+               "tcp", "+extension", "GLX", "+extension", "XTEST", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("Xvfb did not start");
+    }
+    name_ = ":" + number;
+    dpy_ = XOpenDisplay(name_.c_str());
+    if (!dpy_) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("cannot connect to " + name_);
+    }
+}
+
+XServer::~XServer()
+{
+    XCloseDisplay(dpy_);
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}

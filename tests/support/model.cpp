@@ -118,6 +118,25 @@ Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float
     return result;
 }
 
+float stepTime(long k)
+{
+    return float(k * 16666L) / 1000000.f;
+}
+
+long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride)
+{
+    long best = from;
+    long bestClose = -1;
+    for (long k = from; k <= to; ++k) {
+        const long close = compare(rgb, width, height, stepTime(k), stride).close;
+        if (close > bestClose) {
+            best = k;
+            bestClose = close;
+        }
+    }
+    return best;
+}
+
 std::vector<std::uint8_t> render(int width, int height, float time)
 {
     const Frame f = frame(time);

@@ -54,6 +54,14 @@ struct Match {
 // `stride` > 1 compares only every stride-th pixel of every stride-th row.
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride = 1);
 
+// The animation time sent after `k` steps of 16666 microseconds, converted to
+// single-precision seconds as the clock converts it.
+float stepTime(long k);
+
+// The step in [from, to] whose picture matches the image best, judged on every
+// stride-th pixel of every stride-th row.
+long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride);
+
 // The image the model predicts (rows from the top, RGB).
 std::vector<std::uint8_t> render(int width, int height, float time);
 

@@ -1,0 +1,261 @@
+// The real executable on virtual X servers, driven by real input: the window
+// it opens, the picture it shows and how fast it moves, and every way it ends.
+
+#include "support/model.hpp"
+#include "support/program.hpp"
+#include "support/screen.hpp"
+#include "support/xserver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// A virtual screen with the program running on it.
+struct Session {
+    XServer server;
+    std::unique_ptr<Program> program;
+    screen::WindowInfo window;
+    double started = 0;
+    mutable double readyAt = 0;
+
+    Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {})
+        : server(width, height)
+    {
+        started = now();
+        program = std::make_unique<Program>(OMBRIX_EXE, server.display(), env);
+        window = screen::findWindow(server.connection(), "Ombrix Set", 30);
+    }
+
+    Display* dpy() const { return server.connection(); }
+
+    // The window is up and the pointer has been put at the corner.
+    bool ready() const
+    {
+        const bool up = window.id && screen::waitPointerAt(dpy(), 0, 0, 10);
+        readyAt = now();
+        return up;
+    }
+
+    std::vector<std::uint8_t> capture() const { return screen::capture(dpy()); }
+
+    ::testing::AssertionResult endsWithStatusZero(double seconds = 10)
+    {
+        int status = 0;
+        if (!program->waitExit(seconds, status))
+            return ::testing::AssertionFailure() << "still running after " << seconds << " s";
+        if (!WIFEXITED(status))
+            return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+        if (WEXITSTATUS(status) != 0)
+            return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Matches a screenshot with the model at the step that real time has reached
+// (the program steps at about 60 per second); returns that step.
+long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
+{
+    const int w = s.server.width();
+    const int h = s.server.height();
+    // The clock starts after the program starts and before the pointer
+    // reaches the corner; a shot may show a frame up to a second old.
+    const long latest = long((shotAt - s.started) * 60.1) + 1;
+    const long earliest = std::max(0L, long((shotAt - s.readyAt - 1.0) * 60.0));
+    // Neighbouring steps differ in few pixels: search on a sample of about
+    // 4000 pixels, then settle between the neighbours on every pixel.
+    const int stride = std::max(1, int(std::sqrt(w * h / 4000.0)));
+    const long near = model::nearestStep(shot, w, h, earliest, latest, stride);
+    const long k = model::nearestStep(shot, w, h, std::max(0L, near - 3), near + 3, 1);
+    const model::Match m = model::compare(shot, w, h, model::stepTime(k));
+    EXPECT_GT(m.closeFraction(), 0.999) << "at step " << k << ": " << m.close << " of " << m.pixels;
+    EXPECT_EQ(m.off, 0) << "at step " << k << ": off by up to " << m.worst;
+    return k;
+}
+
+struct Size {
+    int width, height;
+};
+
+std::ostream& operator<<(std::ostream& out, const Size& s)
+{
+    return out << s.width << "x" << s.height;
+}
+
+std::string sizeName(const ::testing::TestParamInfo<Size>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+class OnScreen : public ::testing::TestWithParam<Size> {};
+
+TEST_P(OnScreen, CoversTheScreenBorderlessWithTheTitleOmbrixSet)
+{
+    Session s(GetParam().width, GetParam().height);
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    EXPECT_EQ(s.window.x, 0);
+    EXPECT_EQ(s.window.y, 0);
+    EXPECT_EQ(s.window.width, GetParam().width);
+    EXPECT_EQ(s.window.height, GetParam().height);
+    EXPECT_EQ(s.window.border, 0);
+    EXPECT_FALSE(s.window.decorated);
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+TEST_P(OnScreen, ShowsTheModelsPictureAndReportsNothingOfItsOwn)
+{
+    Session s(GetParam().width, GetParam().height);
+    ASSERT_TRUE(s.ready());
+    sleepFor(1.0);
+    const double at = now();
+    const auto shot = s.capture();
+    EXPECT_FALSE(screen::uniform(shot, 200, 100, 0)) << "orange: the rectangle does not cover the window";
+    EXPECT_FALSE(screen::uniform(shot, 0, 0, 0)) << "black: the fragment program did not run";
+    matchedStep(s, shot, at);
+
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero());
+    for (const std::string& line : linesOf(s.program->errors()))
+        EXPECT_EQ(line, "Setting vertical sync not supported");
+}
+
+INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, OnScreen, ::testing::Values(Size{320, 180}, Size{180, 320}), sizeName);
+
+// The picture advances about 60 steps per real second at any frame rate.
+class Animation : public ::testing::TestWithParam<Size> {};
+
+TEST_P(Animation, AdvancesAtRealTimeSpeedWhateverTheFrameRate)
+{
+    Session s(GetParam().width, GetParam().height);
+    ASSERT_TRUE(s.ready());
+    sleepFor(2.0);
+    const double firstAt = now();
+    const long first = matchedStep(s, s.capture(), firstAt);
+    sleepFor(5.0);
+    const double secondAt = now();
+    const long second = matchedStep(s, s.capture(), secondAt);
+
+    // Slack: a shot shows the last finished frame, up to a frame behind, and
+    // neighbouring steps look alike.
+    const double expected = (secondAt - firstAt) * 1e6 / 16666.0;
+    EXPECT_NEAR(double(second - first), expected, 0.1 * expected + 20);
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+// A screen with nine times the pixels draws several times fewer frames a
+// second; the animation keeps the same speed.
+INSTANTIATE_TEST_SUITE_P(SmallAndLarge, Animation, ::testing::Values(Size{320, 180}, Size{960, 540}), sizeName);
+
+TEST(Closing, ACloseRequestEndsTheProgramWithStatusZero)
+{
+    Session s(320, 180);
+    ASSERT_TRUE(s.ready());
+    sleepFor(0.5);
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+TEST(Closing, ACloseRequestRightAfterStartUpEndsTheProgramWithStatusZero)
+{
+    Session s(320, 180);
+    ASSERT_TRUE(s.window.id);
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+TEST(WithoutShaders, TheScreenIsBlackTheLogQuietAndCloseStillWorks)
+{
+    Session s(320, 180, {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_shader"}});
+    ASSERT_TRUE(s.ready());
+    sleepFor(3.0);
+    EXPECT_TRUE(screen::uniform(s.capture(), 0, 0, 0)) << "the screen is not uniformly black";
+    EXPECT_TRUE(s.program->running());
+    EXPECT_LE(linesOf(s.program->errors()).size(), 4u) << s.program->errors();
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+TEST(Pointer, IsPutAtTheCornerAtStartUpAndQueuedEventsDoNotEndTheProgram)
+{
+    XServer server(320, 180);
+    screen::movePointer(server.connection(), 200, 100);
+    Program program(OMBRIX_EXE, server.display());
+    ASSERT_TRUE(screen::findWindow(server.connection(), "Ombrix Set", 30).id);
+    EXPECT_TRUE(screen::waitPointerAt(server.connection(), 0, 0, 10));
+    // The move to the corner queues events that carry the old position.
+    sleepFor(1.0);
+    EXPECT_TRUE(program.running());
+}
+
+TEST(Dismissal, OtherKeysAnEscapeReleaseFocusChangesAClickAndTheEdgeOfTheBoxLeaveItRunning)
+{
+    Session s(320, 180);
+    ASSERT_TRUE(s.ready());
+    sleepFor(0.5);
+    screen::tap(s.dpy(), "a");
+    screen::tap(s.dpy(), "space");
+    // The server drops the release of a key that is not down, so Escape goes
+    // down in another window and comes up in the program's.
+    const unsigned long other = screen::createWindow(s.dpy());
+    screen::focus(s.dpy(), other);
+    screen::key(s.dpy(), "Escape", true);
+    screen::focus(s.dpy(), s.window.id);
+    screen::key(s.dpy(), "Escape", false);
+    screen::destroyWindow(s.dpy(), other);
+    screen::click(s.dpy(), 1);
+    screen::click(s.dpy(), 4);  // wheel
+    screen::movePointer(s.dpy(), 15, 15);
+    screen::tap(s.dpy(), "b");
+    sleepFor(1.0);
+    EXPECT_TRUE(s.program->running());
+
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+struct Ending {
+    const char* name;
+    void (*act)(Display*);
+};
+
+std::ostream& operator<<(std::ostream& out, const Ending& e)
+{
+    return out << e.name;
+}
+
+class EndsTheProgram : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EndsTheProgram, WithStatusZero)
+{
+    Session s(320, 180);
+    ASSERT_TRUE(s.ready());
+    sleepFor(0.5);
+    GetParam().act(s.dpy());
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dismissal, EndsTheProgram,
+    ::testing::Values(Ending{"EscapePressed", [](Display* d) { screen::key(d, "Escape", true); }},
+                      Ending{"Pointer16Right", [](Display* d) { screen::movePointer(d, 16, 0); }},
+                      Ending{"Pointer16Down", [](Display* d) { screen::movePointer(d, 0, 16); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

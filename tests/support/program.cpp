@@ -1,0 +1,97 @@
+#include "program.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+Program::Program(const std::string& path, const std::string& display,
+                 const std::vector<std::pair<std::string, std::string>>& env)
+{
+    char name[] = "/tmp/ombrix-stderr-XXXXXX";
+    const int err = mkstemp(name);
+    if (err < 0)
+        throw std::runtime_error("mkstemp failed");
+    errFile_ = name;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(err, 2);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        for (const auto& [key, value] : env)
+            setenv(key.c_str(), value.c_str(), 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err);
+}
+
+Program::~Program()
+{
+    if (!reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    unlink(errFile_.c_str());
+}
+
+bool Program::waitExit(double seconds, int& status)
+{
+    const double until = now() + seconds;
+    while (!reaped_) {
+        if (waitpid(pid_, &status_, WNOHANG) == pid_)
+            reaped_ = true;
+        else if (now() > until)
+            return false;
+        else
+            sleepFor(0.01);
+    }
+    status = status_;
+    return true;
+}
+
+bool Program::running()
+{
+    int status;
+    return !waitExit(0, status);
+}
+
+std::string Program::errors() const
+{
+    std::ifstream in(errFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+long Program::residentKiB() const
+{
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}

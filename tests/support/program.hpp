@@ -1,0 +1,41 @@
+// The real executable, started as a child process on a given X display with
+// its standard error captured, and ended (if still running) when the object
+// goes away.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+class Program {
+public:
+    Program(const std::string& path, const std::string& display,
+            const std::vector<std::pair<std::string, std::string>>& env = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Waits up to `seconds` for the process to end; true if it did, with its
+    // wait status in `status`.
+    bool waitExit(double seconds, int& status);
+    bool running();
+
+    std::string errors() const;
+
+    // Resident memory now, in KiB, from /proc; -1 once the process is gone.
+    long residentKiB() const;
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+    std::string errFile_;
+};
+
+// Seconds on a monotonic clock.
+double now();
+void sleepFor(double seconds);

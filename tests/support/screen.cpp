@@ -1,0 +1,207 @@
+#include "screen.hpp"
+
+#include "program.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace screen {
+
+namespace {
+
+std::string titleOf(Display* dpy, Window w)
+{
+    XTextProperty text;
+    std::string title;
+    if (XGetWMName(dpy, w, &text) && text.value) {
+        title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return title;
+}
+
+bool asksForNoFrame(Display* dpy, Window w)
+{
+    const Atom hints = XInternAtom(dpy, "_MOTIF_WM_HINTS", True);
+    if (hints == None)
+        return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool none = false;
+    if (XGetWindowProperty(dpy, w, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count >= 3) {
+        const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
+        const unsigned long decorationsFlag = 1 << 1;
+        none = (v[0] & decorationsFlag) && v[2] == 0;
+    }
+    if (data)
+        XFree(data);
+    return none;
+}
+
+// Searches the tree below `w`: a window manager may reparent the window
+// into a frame of its own.
+Window titled(Display* dpy, Window w, const std::string& title)
+{
+    if (titleOf(dpy, w) == title)
+        return w;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = titled(dpy, children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+WindowInfo findWindow(Display* dpy, const std::string& title, double seconds)
+{
+    const double until = now() + seconds;
+    for (;;) {
+        const Window w = titled(dpy, DefaultRootWindow(dpy), title);
+        XWindowAttributes a;
+        if (w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) {
+            WindowInfo found;
+            Window child;
+            XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &found.x, &found.y, &child);
+            found.id = w;
+            found.title = title;
+            found.width = a.width;
+            found.height = a.height;
+            found.border = a.border_width;
+            found.decorated = !a.override_redirect && !asksForNoFrame(dpy, w);
+            return found;
+        }
+        if (now() > until)
+            return {};
+        sleepFor(0.05);
+    }
+}
+
+std::vector<std::uint8_t> capture(Display* dpy)
+{
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, root, &a);
+    XImage* image = XGetImage(dpy, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t(a.width) * std::size_t(a.height) * 3);
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            rgb.push_back(std::uint8_t((p & image->red_mask) >> 16));
+            rgb.push_back(std::uint8_t((p & image->green_mask) >> 8));
+            rgb.push_back(std::uint8_t(p & image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return rgb;
+}
+
+void pointer(Display* dpy, int& x, int& y)
+{
+    Window root, child;
+    int wx, wy;
+    unsigned mask;
+    XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+bool waitPointerAt(Display* dpy, int x, int y, double seconds)
+{
+    const double until = now() + seconds;
+    for (;;) {
+        int px, py;
+        pointer(dpy, px, py);
+        if (px == x && py == y)
+            return true;
+        if (now() > until)
+            return false;
+        sleepFor(0.02);
+    }
+}
+
+void movePointer(Display* dpy, int x, int y)
+{
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XSync(dpy, False);
+}
+
+void key(Display* dpy, const char* keysym, bool press)
+{
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XStringToKeysym(keysym)), press, CurrentTime);
+    XSync(dpy, False);
+}
+
+void tap(Display* dpy, const char* keysym)
+{
+    key(dpy, keysym, true);
+    key(dpy, keysym, false);
+}
+
+void click(Display* dpy, unsigned button)
+{
+    XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void focus(Display* dpy, unsigned long window)
+{
+    XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    const double until = now() + 5;
+    Window focused = 0;
+    int revert;
+    while (XGetInputFocus(dpy, &focused, &revert), focused != window && now() < until)
+        sleepFor(0.02);
+}
+
+unsigned long createWindow(Display* dpy)
+{
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 10, 10, 0, 0, 0);
+    XMapRaised(dpy, w);
+    XSync(dpy, False);
+    XWindowAttributes a;
+    const double until = now() + 5;
+    while (XGetWindowAttributes(dpy, w, &a), a.map_state != IsViewable && now() < until)
+        sleepFor(0.02);
+    return w;
+}
+
+void destroyWindow(Display* dpy, unsigned long window)
+{
+    XDestroyWindow(dpy, window);
+    XSync(dpy, False);
+}
+
+void requestClose(Display* dpy, unsigned long window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, window, False, NoEventMask, &e);
+    XSync(dpy, False);
+}
+
+bool uniform(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b)
+            return false;
+    return true;
+}
+
+} // namespace screen

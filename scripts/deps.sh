@@ -10,8 +10,10 @@ packages=(
   libx11-dev libxtst-dev
   x11-utils x11-apps xdotool wmctrl fluxbox imagemagick
   glslang-tools
-  desktop-file-utils man-db groff-base dpkg-dev file
+  desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file
+  libpng-dev
   python3
+  gnuplot-nox
 )
 
 missing=()

@@ -18,17 +18,10 @@ fi
 
 seconds=${OMBRIX_RUN_SECONDS:-5}
 work=$(mktemp -d)
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "the virtual screen did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+. scripts/virtual-screen.sh
+start_virtual_screen 1920x1080 "$work"
 
 "$program" &
 program_pid=$!

@@ -26,12 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the pipe.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -noreset -screen 0 "${screen}x24" 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-read -r -t 30 number <"$work/displayfd" || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+. scripts/virtual-screen.sh
+start_virtual_screen "$screen" "$work"
 
 "$build/ombrix" 2>"$work/ombrix.log" &
 program_pid=$!

@@ -10,6 +10,7 @@
 #include "../include/animation_clock.hpp"
 #include "../include/ombrix"
 #include "program.hpp"
+#include "stepwise_clock.hpp"
 #include "screen.hpp"
 #include "xserver.hpp"
 
@@ -223,16 +224,6 @@ struct Start {
     bool endedByEscape;
 };
 
-long peakResidentKiB(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // The screen's middle 32x32 pixels, RGB.
 std::vector<unsigned long> middle(Display* dpy, int width, int height)
 {
@@ -276,7 +267,7 @@ Start startOnce(const std::string& path, int width, int height)
     if (firstFrame < 0)
         throw std::runtime_error("the program presented no frame: " + program.errors());
     sleepFor(3.0);
-    const long peak = peakResidentKiB(program.pid());
+    const long peak = program.memoryKiB("VmHWM");
     screen::tap(dpy, "Escape");
     int status = 0;
     const bool ended = program.waitExit(10, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -284,21 +275,6 @@ Start startOnce(const std::string& path, int width, int height)
 }
 
 // ---- the animation clock ---------------------------------------------------
-
-// The clock's rule as it reads, one step at a time.
-AnimationAdvance stepByStep(sf::Time frameTime, sf::Time dt, sf::Time timePerFrame)
-{
-    std::int64_t steps = 0;
-    while (frameTime > timePerFrame) {
-        frameTime -= timePerFrame;
-        if (animationWraps(dt))
-            dt = sf::Time::Zero;
-        else
-            dt += timePerFrame;
-        ++steps;
-    }
-    return {frameTime, dt, steps};
-}
 
 bool same(const AnimationAdvance& a, const AnimationAdvance& b)
 {

@@ -3,6 +3,7 @@
 // one computation that agrees with stepping one at a time.
 
 #include "../include/animation_clock.hpp"
+#include "support/stepwise_clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,6 @@
 namespace {
 
 const sf::Time step = sf::seconds(1.f / 60.f);
-
-// The rule as it reads, one step at a time.
-AnimationAdvance stepByStep(sf::Time frameTime, sf::Time dt, sf::Time timePerFrame)
-{
-    std::int64_t steps = 0;
-    while (frameTime > timePerFrame) {
-        frameTime -= timePerFrame;
-        if (dt.asSeconds() > 300)
-            dt = sf::Time::Zero;
-        else
-            dt += timePerFrame;
-        ++steps;
-    }
-    return {frameTime, dt, steps};
-}
 
 TEST(AnimationClock, StepIsTheTruncatedSinglePrecisionSixtieth)
 {

@@ -8,23 +8,42 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <tuple>
 
 namespace {
 
 std::unique_ptr<XServer> server;
+std::unique_ptr<sf::Context> context;
 
+// One GL context lives through every test, so Mesa loads its driver once.
 class VirtualScreen : public ::testing::Environment {
 public:
     void SetUp() override
     {
         server = std::make_unique<XServer>(640, 480);
         setenv("DISPLAY", server->display().c_str(), 1);
+        context = std::make_unique<sf::Context>();
     }
-    void TearDown() override { server.reset(); }
+    void TearDown() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa unloads its driver with the last context; what the driver's
+        // own data still points to would then look leaked, from code no
+        // longer mapped. Check for leaks while it is loaded.
+        __lsan_do_leak_check();
+#endif
+        context.reset();
+        server.reset();
+    }
 };
 
 const auto* const screen = ::testing::AddGlobalTestEnvironment(new VirtualScreen);
@@ -97,5 +116,62 @@ INSTANTIATE_TEST_SUITE_P(SizesAndTimes, ShippedProgram,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_t" +
                                     std::to_string(int(info.param.time));
                          });
+
+// SFML's error stream, captured while the object lives.
+class ErrorLog {
+public:
+    ErrorLog() : previous_(sf::err().rdbuf(text_.rdbuf())) {}
+    ~ErrorLog() { sf::err().rdbuf(previous_); }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::stringstream text_;
+    std::streambuf* previous_;
+};
+
+struct Broken {
+    const char* name;
+    std::string source;
+    const char* diagnostic;
+};
+
+std::ostream& operator<<(std::ostream& out, const Broken& b)
+{
+    return out << b.name;
+}
+
+class BrokenProgram : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenProgram, LeavesTheRectangleBlackAndLogsOnceNotPerFrame)
+{
+    ErrorLog log;
+    OffscreenTarget target(GetParam().source.c_str(), 160, 90);
+    const std::string atLoad = log.text();
+    for (int frame = 0; frame < 10; ++frame) {
+        const std::vector<std::uint8_t> rgba = target.draw(0.5f * float(frame));
+        std::size_t black = 0;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            black += rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0 && rgba[i + 3] == 255;
+        EXPECT_EQ(black, rgba.size() / 4) << "frame " << frame << " is not all black (orange shows the background)";
+    }
+
+    EXPECT_NE(atLoad.find(GetParam().diagnostic), std::string::npos) << atLoad;
+    std::size_t diagnostics = 0;
+    for (std::size_t at = atLoad.find("Failed to"); at != std::string::npos; at = atLoad.find("Failed to", at + 1))
+        ++diagnostics;
+    EXPECT_EQ(diagnostics, 1u) << atLoad;
+    EXPECT_EQ(log.text(), atLoad) << "written while drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CompileAndLinkFailures, BrokenProgram,
+    ::testing::Values(
+        Broken{"MissingSemicolon", "void main() { gl_FragColor = vec4(1.0) }", "Failed to compile fragment shader"},
+        Broken{"UndeclaredName", "uniform float time;\nvoid main() { gl_FragColor = vec4(colour, time); }",
+               "Failed to compile fragment shader"},
+        Broken{"TruncatedShippedProgram", std::string(ombrix).substr(0, std::string(ombrix).size() / 2),
+               "Failed to compile fragment shader"},
+        Broken{"NoMain", "uniform float time;\nvec4 shade() { return vec4(time); }", "Failed to link shader"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,92 +1,17 @@
 // The real executable on virtual X servers, driven by real input: the window
 // it opens, the picture it shows and how fast it moves, and every way it ends.
 
-#include "support/model.hpp"
-#include "support/program.hpp"
-#include "support/screen.hpp"
-#include "support/xserver.hpp"
+#include "support/session.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <sstream>
+#include <tuple>
 
 namespace {
 
-// A virtual screen with the program running on it.
-struct Session {
-    XServer server;
-    std::unique_ptr<Program> program;
-    screen::WindowInfo window;
-    double started = 0;
-    mutable double readyAt = 0;
-
-    Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {})
-        : server(width, height)
-    {
-        started = now();
-        program = std::make_unique<Program>(OMBRIX_EXE, server.display(), env);
-        window = screen::findWindow(server.connection(), "Ombrix Set", 30);
-    }
-
-    Display* dpy() const { return server.connection(); }
-
-    // The window is up and the pointer has been put at the corner.
-    bool ready() const
-    {
-        const bool up = window.id && screen::waitPointerAt(dpy(), 0, 0, 10);
-        readyAt = now();
-        return up;
-    }
-
-    std::vector<std::uint8_t> capture() const { return screen::capture(dpy()); }
-
-    ::testing::AssertionResult endsWithStatusZero(double seconds = 10)
-    {
-        int status = 0;
-        if (!program->waitExit(seconds, status))
-            return ::testing::AssertionFailure() << "still running after " << seconds << " s";
-        if (!WIFEXITED(status))
-            return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
-        if (WEXITSTATUS(status) != 0)
-            return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
-        return ::testing::AssertionSuccess();
-    }
-};
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Matches a screenshot with the model at the step that real time has reached
-// (the program steps at about 60 per second); returns that step.
-long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
-{
-    const int w = s.server.width();
-    const int h = s.server.height();
-    // The clock starts after the program starts and before the pointer
-    // reaches the corner; a shot may show a frame up to a second old.
-    const long latest = long((shotAt - s.started) * 60.1) + 1;
-    const long earliest = std::max(0L, long((shotAt - s.readyAt - 1.0) * 60.0));
-    // Neighbouring steps differ in few pixels: search on a sample of about
-    // 4000 pixels, then settle between the neighbours on every pixel.
-    const int stride = std::max(1, int(std::sqrt(w * h / 4000.0)));
-    const long near = model::nearestStep(shot, w, h, earliest, latest, stride);
-    const long k = model::nearestStep(shot, w, h, std::max(0L, near - 3), near + 3, 1);
-    const model::Match m = model::compare(shot, w, h, model::stepTime(k));
-    EXPECT_GT(m.closeFraction(), 0.999) << "at step " << k << ": " << m.close << " of " << m.pixels;
-    EXPECT_EQ(m.off, 0) << "at step " << k << ": off by up to " << m.worst;
-    return k;
-}
+// Mesa's override that takes fragment programs away from the driver.
+const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders{
+    {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_shader"}};
 
 struct Size {
     int width, height;
@@ -123,11 +48,10 @@ TEST_P(OnScreen, ShowsTheModelsPictureAndReportsNothingOfItsOwn)
     Session s(GetParam().width, GetParam().height);
     ASSERT_TRUE(s.ready());
     sleepFor(1.0);
-    const double at = now();
     const auto shot = s.capture();
     EXPECT_FALSE(screen::uniform(shot, 200, 100, 0)) << "orange: the rectangle does not cover the window";
     EXPECT_FALSE(screen::uniform(shot, 0, 0, 0)) << "black: the fragment program did not run";
-    matchedStep(s, shot, at);
+    liveStep(s);
 
     screen::requestClose(s.dpy(), s.window.id);
     EXPECT_TRUE(s.endsWithStatusZero());
@@ -145,11 +69,10 @@ TEST_P(Animation, AdvancesAtRealTimeSpeedWhateverTheFrameRate)
     Session s(GetParam().width, GetParam().height);
     ASSERT_TRUE(s.ready());
     sleepFor(2.0);
-    const double firstAt = now();
-    const long first = matchedStep(s, s.capture(), firstAt);
+    double firstAt, secondAt;
+    const long first = liveStep(s, &firstAt);
     sleepFor(5.0);
-    const double secondAt = now();
-    const long second = matchedStep(s, s.capture(), secondAt);
+    const long second = liveStep(s, &secondAt);
 
     // Slack: a shot shows the last finished frame, up to a frame behind, and
     // neighbouring steps look alike.
@@ -182,7 +105,7 @@ TEST(Closing, ACloseRequestRightAfterStartUpEndsTheProgramWithStatusZero)
 
 TEST(WithoutShaders, TheScreenIsBlackTheLogQuietAndCloseStillWorks)
 {
-    Session s(320, 180, {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_shader"}});
+    Session s(320, 180, withoutFragmentShaders);
     ASSERT_TRUE(s.ready());
     sleepFor(3.0);
     EXPECT_TRUE(screen::uniform(s.capture(), 0, 0, 0)) << "the screen is not uniformly black";
@@ -240,22 +163,38 @@ std::ostream& operator<<(std::ostream& out, const Ending& e)
     return out << e.name;
 }
 
-class EndsTheProgram : public ::testing::TestWithParam<Ending> {};
+// The exit rules hold whether or not the driver runs fragment programs.
+struct Driver {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+std::ostream& operator<<(std::ostream& out, const Driver& d)
+{
+    return out << d.name;
+}
+
+class EndsTheProgram : public ::testing::TestWithParam<std::tuple<Ending, Driver>> {};
 
 TEST_P(EndsTheProgram, WithStatusZero)
 {
-    Session s(320, 180);
+    const auto& [ending, driver] = GetParam();
+    Session s(320, 180, driver.env);
     ASSERT_TRUE(s.ready());
     sleepFor(0.5);
-    GetParam().act(s.dpy());
+    ending.act(s.dpy());
     EXPECT_TRUE(s.endsWithStatusZero(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dismissal, EndsTheProgram,
-    ::testing::Values(Ending{"EscapePressed", [](Display* d) { screen::key(d, "Escape", true); }},
-                      Ending{"Pointer16Right", [](Display* d) { screen::movePointer(d, 16, 0); }},
-                      Ending{"Pointer16Down", [](Display* d) { screen::movePointer(d, 0, 16); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(Ending{"EscapePressed", [](Display* d) { screen::key(d, "Escape", true); }},
+                          Ending{"Pointer16Right", [](Display* d) { screen::movePointer(d, 16, 0); }},
+                          Ending{"Pointer16Down", [](Display* d) { screen::movePointer(d, 0, 16); }}),
+        ::testing::Values(Driver{"WithShaders", {}}, Driver{"WithoutShaders", withoutFragmentShaders})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 } // namespace

@@ -84,6 +84,24 @@ bool nearJump(float x)
     return std::fabs(x - odd) <= 256.0f * std::max(1.0f, odd) * 1.1920929e-7f;
 }
 
+Frame nudged(const Frame& f, int pattern)
+{
+    static const int directions[4][5] = {{1, 1, 1, 1, 1}, {-1, -1, -1, -1, -1}, {1, -1, 1, -1, 1}, {-1, 1, -1, 1, -1}};
+    const auto move = [](float x, int direction) {
+        for (int i = 0; i < 48; ++i)
+            x = std::nextafter(x, direction > 0 ? INFINITY : -INFINITY);
+        return x;
+    };
+    const int* d = directions[pattern];
+    Frame g = f;
+    g.C = move(f.C, d[0]);
+    g.S = move(f.S, d[1]);
+    g.C2 = move(f.C2, d[2]);
+    g.S2 = move(f.S2, d[3]);
+    g.Z = move(f.Z, d[4]);
+    return g;
+}
+
 static std::uint8_t unorm8(float c)
 {
     return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
@@ -94,21 +112,61 @@ Rgb colour(const Sums& s)
     return {unorm8(fold(s.RRR)), unorm8(fold(s.RR)), unorm8(fold(s.R))};
 }
 
+static int distance(Rgb a, const std::uint8_t* b)
+{
+    return std::max({std::abs(b[0] - a.r), std::abs(b[1] - a.g), std::abs(b[2] - a.b)});
+}
+
+double sensitivity(int width, int height, float time, int stride)
+{
+    const Frame f = frame(time);
+    Frame nudges[4];
+    for (int p = 0; p < 4; ++p)
+        nudges[p] = nudged(f, p);
+    long sampled = 0;
+    long moved = 0;
+    for (int row = 0; row < height; row += stride) {
+        for (int col = 0; col < width; col += stride) {
+            const float x = float(col) + 0.5f;
+            const float y = float(height - 1 - row) + 0.5f;
+            const Rgb c = colour(sums(f, x, y, float(width), float(height)));
+            const std::uint8_t base[3] = {c.r, c.g, c.b};
+            ++sampled;
+            for (const Frame& g : nudges) {
+                if (distance(colour(sums(g, x, y, float(width), float(height))), base) > 1) {
+                    ++moved;
+                    break;
+                }
+            }
+        }
+    }
+    return double(moved) / double(sampled);
+}
+
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
 {
     const Frame f = frame(time);
     Match result;
     for (int row = 0; row < height; row += stride) {
         for (int col = 0; col < width; col += stride) {
-            const Sums s = sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height));
-            const Rgb want = colour(s);
+            const float x = float(col) + 0.5f;
+            const float y = float(height - 1 - row) + 0.5f;
+            const Sums s = sums(f, x, y, float(width), float(height));
             const std::uint8_t* got = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
-            const int diff = std::max({std::abs(got[0] - want.r), std::abs(got[1] - want.g), std::abs(got[2] - want.b)});
+            const int diff = distance(colour(s), got);
+            const auto nudgedAgrees = [&] {
+                for (int p = 0; p < 4; ++p)
+                    if (distance(colour(sums(nudged(f, p), x, y, float(width), float(height))), got) <= 1)
+                        return true;
+                return false;
+            };
             ++result.pixels;
             if (diff <= 1) {
                 ++result.close;
             } else if (nearJump(s.R) || nearJump(s.RR) || nearJump(s.RRR)) {
                 ++result.exempt;
+            } else if (nudgedAgrees()) {
+                ++result.sensitive;
             } else {
                 ++result.off;
                 result.worst = std::max(result.worst, diff);

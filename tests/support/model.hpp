@@ -33,6 +33,19 @@ float fold(float x);
 // to 0, that rounding differences may put it on either side.
 bool nearJump(float x);
 
+// The frame's constants as a driver may compute them: GLSL leaves the
+// precision of sin and cos to the implementation, and Mesa's software driver
+// is off from the correctly rounded values by up to a few tens of units in
+// the last place. Each of the patterns 0 to 3 moves C, S, C2, S2 and Z by 48
+// units in the last place, in its own directions.
+Frame nudged(const Frame& f, int pattern);
+
+// The fraction of sampled pixels (every stride-th of every stride-th row)
+// whose colour moves by more than 1/255 when the constants are nudged. Near
+// zero at most moments; large near a bifurcation of the picture, where no
+// model can predict a driver's pixels from its own sines and cosines.
+double sensitivity(int width, int height, float time, int stride);
+
 struct Rgb {
     std::uint8_t r, g, b;
 };
@@ -45,7 +58,8 @@ struct Match {
     long pixels = 0;      // pixels compared
     long close = 0;       // every channel within 1/255
     long exempt = 0;      // off, but a sum of that pixel sits on a fold's jump
-    long off = 0;         // off and not explained by a jump
+    long sensitive = 0;   // off, but the model with nudged constants agrees
+    long off = 0;         // off and explained by neither
     int worst = 0;        // largest channel difference among the `off` pixels
 
     double closeFraction() const { return pixels ? double(close) / double(pixels) : 0.0; }

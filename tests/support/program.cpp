@@ -86,12 +86,13 @@ std::string Program::errors() const
     return text.str();
 }
 
-long Program::residentKiB() const
+long Program::memoryKiB(const std::string& field) const
 {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    const std::string key = field + ":";
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
     return -1;
 }

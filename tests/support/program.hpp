@@ -26,8 +26,9 @@ public:
 
     std::string errors() const;
 
-    // Resident memory now, in KiB, from /proc; -1 once the process is gone.
-    long residentKiB() const;
+    // A memory figure of the process from /proc, in KiB ("VmRSS" for the
+    // resident memory now, "VmHWM" for its peak); -1 once the process is gone.
+    long memoryKiB(const std::string& field) const;
 
 private:
     pid_t pid_ = -1;

@@ -1,0 +1,197 @@
+// The real executable survives what a long-lived screen program meets: storms
+// of input, being stopped for seconds, running for a long time at a high frame
+// rate, a window manager or none, and no display at all.
+
+#include "support/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+void expectQuietLog(const Session& s)
+{
+    for (const std::string& line : linesOf(s.program->errors()))
+        EXPECT_EQ(line, "Setting vertical sync not supported");
+}
+
+TEST(EventStorm, HundredsOfHarmlessEventsLeaveItDrawingAndEscapeStillEndsIt)
+{
+    Session s(64, 48);
+    ASSERT_TRUE(s.ready());
+    sleepFor(0.5);
+
+    // 100 rounds of a key tap, a button click and a pointer move inside the
+    // box: 500 events, sent as fast as the server takes them.
+    const char* const keys[] = {"a", "z", "space", "Return", "Tab", "Left", "Shift_L", "F1", "BackSpace", "1"};
+    int events = 0;
+    for (int i = 0; i < 100; ++i) {
+        screen::tap(s.dpy(), keys[i % 10]);
+        screen::click(s.dpy(), unsigned(1 + i % 5));  // left, middle, right, wheel up and down
+        screen::movePointer(s.dpy(), i * 7 % 16, i * 11 % 16);
+        events += 5;
+    }
+    RecordProperty("events", events);
+    sleepFor(1.0);
+    ASSERT_TRUE(s.program->running()) << "ended by harmless input";
+
+    const auto before = s.capture();
+    sleepFor(1.0);
+    EXPECT_NE(before, s.capture()) << "the picture stopped moving";
+    liveStep(s);
+
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+    expectQuietLog(s);
+}
+
+TEST(Stall, AfterSecondsStoppedTheFirstNewFrameShowsTheStepRealTimeReachedAndEscapeStillEndsIt)
+{
+    Session s(64, 48);
+    ASSERT_TRUE(s.ready());
+    sleepFor(1.0);
+
+    const double stall = 6.0;
+    ASSERT_EQ(kill(s.program->pid(), SIGSTOP), 0);
+    const double stoppedAt = now();
+    sleepFor(stall);
+    // Stopped, the program presents nothing: this is the last frame before.
+    const auto frozen = s.capture();
+    const long before = matchedStep(s, frozen, stoppedAt);
+    ASSERT_EQ(kill(s.program->pid(), SIGCONT), 0);
+    const double resumedAt = now();
+
+    std::vector<std::uint8_t> shot = frozen;
+    double shotAt = resumedAt;
+    while (shot == frozen && shotAt < resumedAt + 10) {
+        shot = s.capture();
+        shotAt = now();
+    }
+    ASSERT_NE(shot, frozen) << "no new frame after the stall";
+    const long after = matchedStep(s, shot, shotAt);
+
+    // The whole stall is owed at the first frame after it, not paid back a
+    // little per frame; the slack is for a loaded machine and look-alike
+    // neighbouring steps.
+    RecordProperty("stepsAcrossStall", int(after - before));
+    EXPECT_GE(after - before, long(0.9 * (resumedAt - stoppedAt) * 60.0) - 10);
+    EXPECT_LE(after - before, long(1.1 * (shotAt - stoppedAt + 0.5) * 60.0) + 10);
+
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+    expectQuietLog(s);
+}
+
+long median(std::vector<long> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+TEST(LongRun, AMinuteOfFastFramesOnASmallScreenKeepsMemoryFlatAndThePictureRight)
+{
+    // About a thousand frames a second here under Mesa's software driver.
+    Session s(64, 48);
+    ASSERT_TRUE(s.ready());
+    sleepFor(10.0);  // warm-up: driver caches, shader compilation, buffers
+
+    // Resident memory every 2 s for 50 s more.
+    std::vector<long> samples;
+    for (int i = 0; i < 26; ++i) {
+        if (i)
+            sleepFor(2.0);
+        const long kib = s.program->memoryKiB("VmRSS");
+        ASSERT_GT(kib, 0) << "the program is gone";
+        samples.push_back(kib);
+    }
+    std::string listed;
+    for (long kib : samples)
+        listed += std::to_string(kib) + " ";
+    RecordProperty("residentKiB", listed);
+
+    // At hundreds of frames a second, a leak of even a dozen bytes a frame
+    // adds a megabyte over these 50 s; noise stays far below that.
+    const long early = median({samples.begin(), samples.begin() + 5});
+    const long late = median({samples.end() - 5, samples.end()});
+    EXPECT_LT(late - early, 1024) << "resident KiB after warm-up: " << listed;
+
+    liveStep(s);
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+    expectQuietLog(s);
+}
+
+// How a desktop asks the program to close: through the window manager where
+// there is one, directly with WM_DELETE_WINDOW where there is none.
+struct Desktop {
+    const char* name;
+    Session::Desktop desktop;
+    void (*close)(const Session&);
+};
+
+std::ostream& operator<<(std::ostream& out, const Desktop& d)
+{
+    return out << d.name;
+}
+
+class OnADesktop : public ::testing::TestWithParam<Desktop> {};
+
+TEST_P(OnADesktop, TheWindowCoversTheScreenAndACloseRequestEndsItWithStatusZero)
+{
+    Session s(320, 180, {}, GetParam().desktop);
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    // A window manager places the window after it is mapped.
+    screen::WindowInfo w = s.window;
+    for (const double until = now() + 10; (w.x || w.y || w.width != 320 || w.height != 180) && now() < until;) {
+        sleepFor(0.1);
+        w = screen::findWindow(s.dpy(), "Ombrix Set", 5);
+    }
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+    EXPECT_EQ(w.width, 320);
+    EXPECT_EQ(w.height, 180);
+
+    ASSERT_TRUE(s.ready());
+    sleepFor(0.5);
+    GetParam().close(s);
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutWindowManager, OnADesktop,
+    ::testing::Values(
+        Desktop{"NoWindowManager", Session::Bare,
+                [](const Session& s) { screen::requestClose(s.dpy(), s.window.id); }},
+        Desktop{"Fluxbox", Session::WithWindowManager,
+                [](const Session& s) {
+                    const std::string command = "DISPLAY=" + s.server.display() + " wmctrl -c 'Ombrix Set'";
+                    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoDisplay, SaysItCannotOpenTheDisplayAndAbortsInsteadOfHangingOrExitingZero)
+{
+    // The abort would otherwise leave a core file wherever the test runs.
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &core);
+
+    Program program(OMBRIX_EXE, "");
+    int status = 0;
+    ASSERT_TRUE(program.waitExit(20, status)) << "still running without a display";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
+        << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WTERMSIG(status)));
+    EXPECT_NE(program.errors().find("Failed to open X11 display"), std::string::npos) << program.errors();
+}
+
+} // namespace

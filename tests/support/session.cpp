@@ -1,0 +1,107 @@
+#include "session.hpp"
+
+#include "model.hpp"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+Session::Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env,
+                 Desktop desktop)
+    : server(width, height)
+{
+    if (desktop == WithWindowManager)
+        manager = std::make_unique<WindowManager>(server);
+    started = now();
+    program = std::make_unique<Program>(OMBRIX_EXE, server.display(), env);
+    window = screen::findWindow(server.connection(), "Ombrix Set", 30);
+}
+
+bool Session::ready() const
+{
+    const bool up = window.id && screen::waitPointerAt(dpy(), 0, 0, 10);
+    readyAt = now();
+    return up;
+}
+
+::testing::AssertionResult Session::endsWithStatusZero(double seconds)
+{
+    int status = 0;
+    if (!program->waitExit(seconds, status))
+        return ::testing::AssertionFailure() << "still running after " << seconds << " s";
+    if (!WIFEXITED(status))
+        return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
+    return ::testing::AssertionSuccess();
+}
+
+static int sampleStride(const Session& s)
+{
+    return std::max(1, int(std::sqrt(s.server.width() * s.server.height() / 4000.0)));
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
+{
+    const int w = s.server.width();
+    const int h = s.server.height();
+    // The clock starts after the program starts and before the pointer
+    // reaches the corner; a shot may show a frame up to a second old.
+    const long latest = long((shotAt - s.started) * 60.1) + 1;
+    const long earliest = std::max(0L, long((shotAt - s.readyAt - 1.0) * 60.0));
+    // Neighbouring steps differ in few pixels: search on a sample of about
+    // 4000 pixels, then settle between the neighbours on every pixel.
+    const long near = model::nearestStep(shot, w, h, earliest, latest, sampleStride(s));
+    return model::nearestStep(shot, w, h, std::max(0L, near - 3), near + 3, 1);
+}
+
+bool judgeable(const Session& s, long k)
+{
+    return model::sensitivity(s.server.width(), s.server.height(), model::stepTime(k), sampleStride(s)) <= 0.001;
+}
+
+static void expectModelPicture(const Session& s, const std::vector<std::uint8_t>& shot, long k)
+{
+    const model::Match m = model::compare(shot, s.server.width(), s.server.height(), model::stepTime(k));
+    EXPECT_GT(m.closeFraction(), 0.999) << "at step " << k << ": " << m.close << " of " << m.pixels;
+    EXPECT_EQ(m.off, 0) << "at step " << k << ": off by up to " << m.worst;
+}
+
+long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
+{
+    const long k = locatedStep(s, shot, shotAt);
+    if (judgeable(s, k))
+        expectModelPicture(s, shot, k);
+    else
+        ::testing::Test::RecordProperty("unjudgeableStep", int(k));
+    return k;
+}
+
+long liveStep(const Session& s, double* shotAt)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const double at = now();
+        const std::vector<std::uint8_t> shot = s.capture();
+        const long k = locatedStep(s, shot, at);
+        if (judgeable(s, k)) {
+            expectModelPicture(s, shot, k);
+            if (shotAt)
+                *shotAt = at;
+            return k;
+        }
+        sleepFor(0.5);
+    }
+    ADD_FAILURE() << "five captures in a row showed steps the model cannot judge";
+    return -1;
+}

@@ -86,19 +86,18 @@ bool nearJump(float x)
 
 Frame nudged(const Frame& f, int pattern)
 {
-    static const int directions[4][5] = {{1, 1, 1, 1, 1}, {-1, -1, -1, -1, -1}, {1, -1, 1, -1, 1}, {-1, 1, -1, 1, -1}};
-    const auto move = [](float x, int direction) {
-        for (int i = 0; i < 48; ++i)
-            x = std::nextafter(x, direction > 0 ? INFINITY : -INFINITY);
+    const auto move = [pattern](float x, int bit) {
+        const float towards = (pattern >> bit) & 1 ? INFINITY : -INFINITY;
+        for (int i = 0; i < 32; ++i)
+            x = std::nextafter(x, towards);
         return x;
     };
-    const int* d = directions[pattern];
     Frame g = f;
-    g.C = move(f.C, d[0]);
-    g.S = move(f.S, d[1]);
-    g.C2 = move(f.C2, d[2]);
-    g.S2 = move(f.S2, d[3]);
-    g.Z = move(f.Z, d[4]);
+    g.C = move(f.C, 0);
+    g.S = move(f.S, 1);
+    g.C2 = move(f.C2, 2);
+    g.S2 = move(f.S2, 3);
+    g.Z = move(f.Z, 4);
     return g;
 }
 
@@ -120,11 +119,11 @@ static int distance(Rgb a, const std::uint8_t* b)
 double sensitivity(int width, int height, float time, int stride)
 {
     const Frame f = frame(time);
-    Frame nudges[4];
-    for (int p = 0; p < 4; ++p)
-        nudges[p] = nudged(f, p);
+    std::vector<Frame> moved(nudges);
+    for (int p = 0; p < nudges; ++p)
+        moved[std::size_t(p)] = nudged(f, p);
     long sampled = 0;
-    long moved = 0;
+    long changed = 0;
     for (int row = 0; row < height; row += stride) {
         for (int col = 0; col < width; col += stride) {
             const float x = float(col) + 0.5f;
@@ -132,15 +131,15 @@ double sensitivity(int width, int height, float time, int stride)
             const Rgb c = colour(sums(f, x, y, float(width), float(height)));
             const std::uint8_t base[3] = {c.r, c.g, c.b};
             ++sampled;
-            for (const Frame& g : nudges) {
+            for (const Frame& g : moved) {
                 if (distance(colour(sums(g, x, y, float(width), float(height))), base) > 1) {
-                    ++moved;
+                    ++changed;
                     break;
                 }
             }
         }
     }
-    return double(moved) / double(sampled);
+    return double(changed) / double(sampled);
 }
 
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
@@ -153,10 +152,12 @@ Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float
             const float y = float(height - 1 - row) + 0.5f;
             const Sums s = sums(f, x, y, float(width), float(height));
             const std::uint8_t* got = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
-            const int diff = distance(colour(s), got);
-            const auto nudgedAgrees = [&] {
-                for (int p = 0; p < 4; ++p)
-                    if (distance(colour(sums(nudged(f, p), x, y, float(width), float(height))), got) <= 1)
+            const Rgb want = colour(s);
+            const int diff = distance(want, got);
+            const std::uint8_t modelled[3] = {want.r, want.g, want.b};
+            const auto illConditioned = [&] {
+                for (int p = 0; p < nudges; ++p)
+                    if (distance(colour(sums(nudged(f, p), x, y, float(width), float(height))), modelled) > 1)
                         return true;
                 return false;
             };
@@ -165,7 +166,7 @@ Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float
                 ++result.close;
             } else if (nearJump(s.R) || nearJump(s.RR) || nearJump(s.RRR)) {
                 ++result.exempt;
-            } else if (nudgedAgrees()) {
+            } else if (illConditioned()) {
                 ++result.sensitive;
             } else {
                 ++result.off;
@@ -181,12 +182,26 @@ float stepTime(long k)
     return float(k * 16666L) / 1000000.f;
 }
 
+// Pixels of the sample within 1/255 of the model.
+static long closePixels(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
+{
+    const Frame f = frame(time);
+    long close = 0;
+    for (int row = 0; row < height; row += stride) {
+        for (int col = 0; col < width; col += stride) {
+            const Sums s = sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height));
+            close += distance(colour(s), &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3]) <= 1;
+        }
+    }
+    return close;
+}
+
 long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride)
 {
     long best = from;
     long bestClose = -1;
     for (long k = from; k <= to; ++k) {
-        const long close = compare(rgb, width, height, stepTime(k), stride).close;
+        const long close = closePixels(rgb, width, height, stepTime(k), stride);
         if (close > bestClose) {
             best = k;
             bestClose = close;

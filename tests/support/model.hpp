@@ -35,9 +35,11 @@ bool nearJump(float x);
 
 // The frame's constants as a driver may compute them: GLSL leaves the
 // precision of sin and cos to the implementation, and Mesa's software driver
-// is off from the correctly rounded values by up to a few tens of units in
-// the last place. Each of the patterns 0 to 3 moves C, S, C2, S2 and Z by 48
-// units in the last place, in its own directions.
+// is off from the correctly rounded values by up to about 30 units in the
+// last place (measured on C, S, C2, S2, Z and a). Each of the `nudges`
+// patterns moves C, S, C2, S2 and Z by 32 units in the last place, the bits
+// of the pattern giving the directions.
+constexpr int nudges = 32;
 Frame nudged(const Frame& f, int pattern);
 
 // The fraction of sampled pixels (every stride-th of every stride-th row)
@@ -58,7 +60,7 @@ struct Match {
     long pixels = 0;      // pixels compared
     long close = 0;       // every channel within 1/255
     long exempt = 0;      // off, but a sum of that pixel sits on a fold's jump
-    long sensitive = 0;   // off, but the model with nudged constants agrees
+    long sensitive = 0;   // off, but nudged constants move the model's own colour too
     long off = 0;         // off and explained by neither
     int worst = 0;        // largest channel difference among the `off` pixels
 

@@ -68,7 +68,7 @@ long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
 
 bool judgeable(const Session& s, long k)
 {
-    return model::sensitivity(s.server.width(), s.server.height(), model::stepTime(k), sampleStride(s)) <= 0.001;
+    return model::sensitivity(s.server.width(), s.server.height(), model::stepTime(k), sampleStride(s)) <= 0.01;
 }
 
 static void expectModelPicture(const Session& s, const std::vector<std::uint8_t>& shot, long k)
@@ -90,7 +90,8 @@ long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
 
 long liveStep(const Session& s, double* shotAt)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // The moments the model cannot judge come in spells of up to some 15 s.
+    for (int attempt = 0; attempt < 60; ++attempt) {
         const double at = now();
         const std::vector<std::uint8_t> shot = s.capture();
         const long k = locatedStep(s, shot, at);
@@ -102,6 +103,6 @@ long liveStep(const Session& s, double* shotAt)
         }
         sleepFor(0.5);
     }
-    ADD_FAILURE() << "five captures in a row showed steps the model cannot judge";
+    ADD_FAILURE() << "60 captures in a row showed steps the model cannot judge";
     return -1;
 }

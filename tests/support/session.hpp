@@ -44,9 +44,9 @@ std::vector<std::string> linesOf(const std::string& text);
 // the step real time has reached (the program steps at about 60 a second).
 long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt);
 
-// True when the model can judge the picture at step k pixel by pixel: at a
-// few moments the picture sits on a bifurcation, where the last bits of the
-// driver's sines and cosines decide much of it (model::sensitivity).
+// True when the model can judge the picture at step k pixel by pixel: at
+// some moments the picture sits on a bifurcation, where the last bits of the
+// driver's sines and cosines decide more than 1% of it (model::sensitivity).
 bool judgeable(const Session& s, long k);
 
 // Locates the step a screenshot shows and, where the model can judge it,
@@ -54,7 +54,7 @@ bool judgeable(const Session& s, long k);
 // when they differ); returns the step.
 long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt);
 
-// Captures the live screen until it shows a step the model can judge (a few
-// tries, a moment apart), checks it as matchedStep does and returns the step,
+// Captures the live screen until it shows a step the model can judge (tries
+// half a second apart), checks it as matchedStep does and returns the step,
 // with the moment of the capture in `*shotAt` if given.
 long liveStep(const Session& s, double* shotAt = nullptr);

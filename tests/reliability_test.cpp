@@ -2,6 +2,7 @@
 // of input, being stopped for seconds, running for a long time at a high frame
 // rate, a window manager or none, and no display at all.
 
+#include "support/model.hpp"
 #include "support/session.hpp"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,23 @@ TEST(Stall, AfterSecondsStoppedTheFirstNewFrameShowsTheStepRealTimeReachedAndEsc
     ASSERT_EQ(kill(s.program->pid(), SIGCONT), 0);
     const double resumedAt = now();
 
+    // The frame being drawn when the signal came is presented first on
+    // resuming, and it may already show the next step: it still belongs to
+    // the time before the stall, so wait for one that is not near `before`.
+    const auto drawnBeforeTheStall = [&](const std::vector<std::uint8_t>& shot, double shotAt) {
+        const long latest = long((shotAt - s.started) * 60.1) + 1;
+        return model::nearestStep(shot, s.server.width(), s.server.height(), before, latest, 1) <= before + 3;
+    };
     std::vector<std::uint8_t> shot = frozen;
     double shotAt = resumedAt;
-    while (shot == frozen && shotAt < resumedAt + 10) {
+    int framesFromBefore = 0;
+    while (shot == frozen || drawnBeforeTheStall(shot, shotAt)) {
+        ASSERT_LT(shotAt, resumedAt + 10) << "no new frame after the stall";
+        framesFromBefore += shot != frozen;
         shot = s.capture();
         shotAt = now();
     }
-    ASSERT_NE(shot, frozen) << "no new frame after the stall";
+    RecordProperty("framesFromBeforeTheStall", framesFromBefore);
     const long after = matchedStep(s, shot, shotAt);
 
     // The whole stall is owed at the first frame after it, not paid back a

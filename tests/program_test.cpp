@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -125,6 +128,36 @@ TEST(Pointer, IsPutAtTheCornerAtStartUpAndQueuedEventsDoNotEndTheProgram)
     // The move to the corner queues events that carry the old position.
     sleepFor(1.0);
     EXPECT_TRUE(program.running());
+}
+
+bool stopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    stat >> field >> field >> field;  // pid, (name), state
+    return field == "T";
+}
+
+TEST(Pointer, IsReadWhereItIsNowNotWhereAnEventSaysItWas)
+{
+    Session s(320, 180);
+    ASSERT_TRUE(s.ready());
+    // While the program is stopped the pointer goes out to (40, 40) and back:
+    // it then reads motion events that carry (40, 40) with the pointer at the
+    // corner again.
+    ASSERT_EQ(kill(s.program->pid(), SIGSTOP), 0);
+    const double deadline = now() + 5;
+    while (!stopped(s.program->pid()) && now() < deadline)
+        sleepFor(0.01);
+    ASSERT_TRUE(stopped(s.program->pid()));
+    screen::movePointer(s.dpy(), 40, 40);
+    screen::movePointer(s.dpy(), 0, 0);
+    ASSERT_EQ(kill(s.program->pid(), SIGCONT), 0);
+    sleepFor(1.0);
+    EXPECT_TRUE(s.program->running());
+
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero());
 }
 
 TEST(Dismissal, OtherKeysAnEscapeReleaseFocusChangesAClickAndTheEdgeOfTheBoxLeaveItRunning)

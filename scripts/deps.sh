@@ -3,12 +3,12 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make
   libsfml-dev
   libgtest-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils
+  xvfb libgl1-mesa-dri
   libx11-dev libxtst-dev
-  x11-utils x11-apps xdotool wmctrl fluxbox imagemagick
+  xdotool wmctrl fluxbox imagemagick
   glslang-tools
   desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file
   libpng-dev

@@ -111,32 +111,52 @@ Rgb colour(const Sums& s)
     return {unorm8(fold(s.RRR)), unorm8(fold(s.RR)), unorm8(fold(s.R))};
 }
 
-static int distance(Rgb a, const std::uint8_t* b)
+// The sums of the pixel in column `col` of row `row`, rows counted from the
+// top as images store them.
+static Sums pixelSums(const Frame& f, int col, int row, int width, int height)
 {
-    return std::max({std::abs(b[0] - a.r), std::abs(b[1] - a.g), std::abs(b[2] - a.b)});
+    return sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height));
+}
+
+static Rgb pixelOf(const std::vector<std::uint8_t>& rgb, int col, int row, int width)
+{
+    const std::uint8_t* p = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+static int distance(Rgb a, Rgb b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+static std::vector<Frame> allNudged(const Frame& f)
+{
+    std::vector<Frame> moved;
+    for (int p = 0; p < nudges; ++p)
+        moved.push_back(nudged(f, p));
+    return moved;
+}
+
+// True when some nudge of the constants moves the model's colour `c` of this
+// pixel by more than 1/255.
+static bool illConditioned(const std::vector<Frame>& moved, int col, int row, int width, int height, Rgb c)
+{
+    for (const Frame& g : moved)
+        if (distance(colour(pixelSums(g, col, row, width, height)), c) > 1)
+            return true;
+    return false;
 }
 
 double sensitivity(int width, int height, float time, int stride)
 {
     const Frame f = frame(time);
-    std::vector<Frame> moved(nudges);
-    for (int p = 0; p < nudges; ++p)
-        moved[std::size_t(p)] = nudged(f, p);
+    const std::vector<Frame> moved = allNudged(f);
     long sampled = 0;
     long changed = 0;
     for (int row = 0; row < height; row += stride) {
         for (int col = 0; col < width; col += stride) {
-            const float x = float(col) + 0.5f;
-            const float y = float(height - 1 - row) + 0.5f;
-            const Rgb c = colour(sums(f, x, y, float(width), float(height)));
-            const std::uint8_t base[3] = {c.r, c.g, c.b};
             ++sampled;
-            for (const Frame& g : moved) {
-                if (distance(colour(sums(g, x, y, float(width), float(height))), base) > 1) {
-                    ++changed;
-                    break;
-                }
-            }
+            changed += illConditioned(moved, col, row, width, height, colour(pixelSums(f, col, row, width, height)));
         }
     }
     return double(changed) / double(sampled);
@@ -145,28 +165,19 @@ double sensitivity(int width, int height, float time, int stride)
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
 {
     const Frame f = frame(time);
+    const std::vector<Frame> moved = allNudged(f);
     Match result;
     for (int row = 0; row < height; row += stride) {
         for (int col = 0; col < width; col += stride) {
-            const float x = float(col) + 0.5f;
-            const float y = float(height - 1 - row) + 0.5f;
-            const Sums s = sums(f, x, y, float(width), float(height));
-            const std::uint8_t* got = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
+            const Sums s = pixelSums(f, col, row, width, height);
             const Rgb want = colour(s);
-            const int diff = distance(want, got);
-            const std::uint8_t modelled[3] = {want.r, want.g, want.b};
-            const auto illConditioned = [&] {
-                for (int p = 0; p < nudges; ++p)
-                    if (distance(colour(sums(nudged(f, p), x, y, float(width), float(height))), modelled) > 1)
-                        return true;
-                return false;
-            };
+            const int diff = distance(want, pixelOf(rgb, col, row, width));
             ++result.pixels;
             if (diff <= 1) {
                 ++result.close;
             } else if (nearJump(s.R) || nearJump(s.RR) || nearJump(s.RRR)) {
                 ++result.exempt;
-            } else if (illConditioned()) {
+            } else if (illConditioned(moved, col, row, width, height, want)) {
                 ++result.sensitive;
             } else {
                 ++result.off;
@@ -187,12 +198,9 @@ static long closePixels(const std::vector<std::uint8_t>& rgb, int width, int hei
 {
     const Frame f = frame(time);
     long close = 0;
-    for (int row = 0; row < height; row += stride) {
-        for (int col = 0; col < width; col += stride) {
-            const Sums s = sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height));
-            close += distance(colour(s), &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3]) <= 1;
-        }
-    }
+    for (int row = 0; row < height; row += stride)
+        for (int col = 0; col < width; col += stride)
+            close += distance(colour(pixelSums(f, col, row, width, height)), pixelOf(rgb, col, row, width)) <= 1;
     return close;
 }
 
@@ -213,14 +221,12 @@ long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, lo
 std::vector<std::uint8_t> render(int width, int height, float time)
 {
     const Frame f = frame(time);
-    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t(width) * std::size_t(height) * 3);
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
-            const Rgb c = colour(sums(f, float(col) + 0.5f, float(height - 1 - row) + 0.5f, float(width), float(height)));
-            std::uint8_t* out = &rgb[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 3];
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
+            const Rgb c = colour(pixelSums(f, col, row, width, height));
+            rgb.insert(rgb.end(), {c.r, c.g, c.b});
         }
     }
     return rgb;

@@ -42,7 +42,7 @@ Program::Program(const std::string& path, const std::string& display,
             setenv("DISPLAY", display.c_str(), 1);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execlp(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(err);

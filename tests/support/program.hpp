@@ -1,6 +1,6 @@
-// The real executable, started as a child process on a given X display with
-// its standard error captured, and ended (if still running) when the object
-// goes away.
+// A program (the real executable, or a helper such as a window manager),
+// started as a child process on a given X display with its standard error
+// captured, and ended (if still running) when the object goes away.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 
 class Program {
 public:
+    // `path` names the executable, or a command looked up in PATH.
     Program(const std::string& path, const std::string& display,
             const std::vector<std::pair<std::string, std::string>>& env = {});
     ~Program();

@@ -6,15 +6,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,26 +45,12 @@ WindowManager::WindowManager(const XServer& server)
     std::filesystem::create_directory(home_ + "/.fluxbox");
     std::ofstream(home_ + "/.fluxbox/overlay") << "background: none\n";
 
-    pid_ = fork();
-    if (pid_ == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        setenv("HOME", home_.c_str(), 1);
-        setenv("DISPLAY", server.display().c_str(), 1);
-        execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
+    fluxbox_ = std::make_unique<Program>("fluxbox", server.display(),
+                                         std::vector<std::pair<std::string, std::string>>{{"HOME", home_}});
     const double until = now() + 20;
     while (!announced(server.connection())) {
-        const bool exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
-        if (exited || now() > until) {
-            if (!exited) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
+        if (!fluxbox_->running() || now() > until) {
+            fluxbox_.reset();
             std::filesystem::remove_all(home_);
             throw std::runtime_error("fluxbox did not start");
         }
@@ -77,8 +60,8 @@ WindowManager::WindowManager(const XServer& server)
 
 WindowManager::~WindowManager()
 {
-    // Asked to end, fluxbox may wait on a client that no longer answers.
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    // Ended first (Program ends it with SIGKILL: asked to end, fluxbox may
+    // wait on a client that no longer answers), then its home goes.
+    fluxbox_.reset();
     std::filesystem::remove_all(home_);
 }

@@ -3,9 +3,10 @@
 // and ended when the object goes away.
 #pragma once
 
-#include <string>
+#include "program.hpp"
 
-#include <sys/types.h>
+#include <memory>
+#include <string>
 
 class XServer;
 
@@ -18,6 +19,6 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    pid_t pid_ = -1;
     std::string home_;
+    std::unique_ptr<Program> fluxbox_;
 };

@@ -2,7 +2,7 @@
 // server, draws the model's picture pixel for pixel.
 
 #include "../include/ombrix"
-#include "support/model.hpp"
+#include "model.hpp"
 #include "support/offscreen.hpp"
 #include "support/xserver.hpp"
 

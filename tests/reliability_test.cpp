@@ -2,7 +2,7 @@
 // of input, being stopped for seconds, running for a long time at a high frame
 // rate, a window manager or none, and no display at all.
 
-#include "support/model.hpp"
+#include "model.hpp"
 #include "support/session.hpp"
 
 #include <gtest/gtest.h>

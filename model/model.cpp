@@ -162,6 +162,11 @@ double sensitivity(int width, int height, float time, int stride)
     return double(changed) / double(sampled);
 }
 
+bool judgeable(int width, int height, float time, int stride)
+{
+    return sensitivity(width, height, time, stride) <= 0.01;
+}
+
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
 {
     const Frame f = frame(time);

@@ -48,6 +48,10 @@ Frame nudged(const Frame& f, int pattern);
 // model can predict a driver's pixels from its own sines and cosines.
 double sensitivity(int width, int height, float time, int stride);
 
+// True when the model can judge the picture at this moment pixel by pixel:
+// the nudge moves at most 1% of the sampled pixels.
+bool judgeable(int width, int height, float time, int stride);
+
 struct Rgb {
     std::uint8_t r, g, b;
 };

@@ -4,57 +4,27 @@
 #include "../include/ombrix"
 #include "model.hpp"
 #include "support/offscreen.hpp"
-#include "support/xserver.hpp"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
 
 namespace {
 
-std::unique_ptr<XServer> server;
-std::unique_ptr<sf::Context> context;
+const auto* const display = ::testing::AddGlobalTestEnvironment(new OffscreenDisplay);
 
-// One GL context lives through every test, so Mesa loads its driver once.
-class VirtualScreen : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        server = std::make_unique<XServer>(640, 480);
-        setenv("DISPLAY", server->display().c_str(), 1);
-        context = std::make_unique<sf::Context>();
-    }
-    void TearDown() override
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa unloads its driver with the last context; what the driver's
-        // own data still points to would then look leaked, from code no
-        // longer mapped. Check for leaks while it is loaded.
-        __lsan_do_leak_check();
-#endif
-        context.reset();
-        server.reset();
-    }
-};
-
-const auto* const screen = ::testing::AddGlobalTestEnvironment(new VirtualScreen);
-
-std::vector<std::uint8_t> rgbOf(const std::vector<std::uint8_t>& rgba)
+// The off-screen tests run on llvmpipe, and again on softpipe, Mesa's
+// interpreter, so that the picture does not lean on one compiler's habits.
+TEST(Renderer, IsMesasSoftwareDriverThatGalliumDriverNames)
 {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(rgba.size() / 4 * 3);
-    for (std::size_t i = 0; i < rgba.size(); i += 4)
-        rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-    return rgb;
+    const char* asked = std::getenv("GALLIUM_DRIVER");
+    const std::string renderer = OffscreenDisplay::renderer();
+    RecordProperty("renderer", renderer);
+    EXPECT_NE(renderer.find(asked ? asked : "llvmpipe"), std::string::npos) << renderer;
 }
 
 TEST(Model, MatchesTheFrameConstantsAtTimeZero)
@@ -108,14 +78,18 @@ TEST_P(ShippedProgram, DrawsTheModelsPictureOnEveryPixel)
     RecordProperty("exempt", int(m.exempt));
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndTimes, ShippedProgram,
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_t" +
+           std::to_string(int(info.param.time));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallSizes, ShippedProgram,
                          ::testing::Values(Case{320, 180, 0.0f}, Case{320, 180, 40.0f}, Case{320, 180, 250.0f},
-                                           Case{180, 320, 0.0f}, Case{180, 320, 40.0f}, Case{181, 97, 250.0f},
-                                           Case{1920, 1080, 40.0f}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_t" +
-                                    std::to_string(int(info.param.time));
-                         });
+                                           Case{180, 320, 0.0f}, Case{180, 320, 40.0f}, Case{181, 97, 250.0f}),
+                         caseName);
+
+INSTANTIATE_TEST_SUITE_P(FullHd, ShippedProgram, ::testing::Values(Case{1920, 1080, 40.0f}), caseName);
 
 // SFML's error stream, captured while the object lives.
 class ErrorLog {

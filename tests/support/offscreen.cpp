@@ -1,5 +1,38 @@
 #include "offscreen.hpp"
 
+#include <SFML/OpenGL.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdlib>
+
+void OffscreenDisplay::SetUp()
+{
+    server_ = std::make_unique<XServer>(640, 480);
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    context_ = std::make_unique<sf::Context>();
+}
+
+void OffscreenDisplay::TearDown()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa unloads its driver with the last context; what the driver's own
+    // data still points to would then look leaked, from code no longer
+    // mapped. Check for leaks while it is loaded.
+    __lsan_do_leak_check();
+#endif
+    context_.reset();
+    server_.reset();
+}
+
+std::string OffscreenDisplay::renderer()
+{
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 OffscreenTarget::OffscreenTarget(const char* source, int width, int height)
     : width_(width), height_(height), rect_({float(width), float(height)})
 {
@@ -24,4 +57,13 @@ std::vector<std::uint8_t> OffscreenTarget::draw(float time)
 std::vector<std::uint8_t> renderOffscreen(const char* source, int width, int height, float time)
 {
     return OffscreenTarget(source, width, height).draw(time);
+}
+
+std::vector<std::uint8_t> rgbOf(const std::vector<std::uint8_t>& rgba)
+{
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(rgba.size() / 4 * 3);
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    return rgb;
 }

@@ -68,7 +68,7 @@ long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
 
 bool judgeable(const Session& s, long k)
 {
-    return model::sensitivity(s.server.width(), s.server.height(), model::stepTime(k), sampleStride(s)) <= 0.01;
+    return model::judgeable(s.server.width(), s.server.height(), model::stepTime(k), sampleStride(s));
 }
 
 static void expectModelPicture(const Session& s, const std::vector<std::uint8_t>& shot, long k)

@@ -43,6 +43,12 @@ void focus(Display* dpy, unsigned long window);
 unsigned long createWindow(Display* dpy);
 void destroyWindow(Display* dpy, unsigned long window);
 
+// Grabs the pointer for this connection, confined to `window`, as another
+// client may: while the grab lasts the pointer stays inside the window, and a
+// move to anywhere else puts it at the nearest point inside. True if the grab
+// took.
+bool confinePointer(Display* dpy, unsigned long window);
+
 // A close request, as a window manager or desktop sends it.
 void requestClose(Display* dpy, unsigned long window);
 

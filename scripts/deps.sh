@@ -12,7 +12,7 @@ packages=(
   libgtest-dev
   xvfb libgl1-mesa-dri
   libx11-dev libxtst-dev
-  xdotool wmctrl fluxbox imagemagick
+  xdotool wmctrl fluxbox imagemagick ffmpeg
   glslang-tools
   desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file
   libpng-dev

@@ -18,7 +18,7 @@
 #   OMBRIX_PREVIEW_MOMENTS  the sheet's moments, whole seconds (default "2 8 15 30");
 #                           the recording lasts until the last of them
 #   OMBRIX_PREVIEW_FPS      frames a second recorded (default 5)
-# Pictures are scaled down to 480 pixels wide.
+# Pictures wider than 480 pixels are scaled down to 480.
 set -euo pipefail
 program=${1:?usage: scripts/preview.sh PROGRAM PREFIX}
 prefix=${2:?usage: scripts/preview.sh PROGRAM PREFIX}

@@ -39,7 +39,8 @@ void click(Display* dpy, unsigned button);
 // Gives the keyboard focus to `window`, waiting until it has it.
 void focus(Display* dpy, unsigned long window);
 
-// A small plain window of the test's own, mapped and ready to take the focus.
+// A small plain window of the test's own, 10x10 at (100, 100), mapped and
+// ready to take the focus.
 unsigned long createWindow(Display* dpy);
 void destroyWindow(Display* dpy, unsigned long window);
 

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Ombrix Set needs on a Debian machine.
+#
+# Installing takes root: as another user it runs apt-get through sudo, and
+# where there is no sudo it names the missing packages and the command that
+# installs them, and fails.
 set -euo pipefail
 
 packages=(
@@ -8,7 +12,7 @@ packages=(
   libgtest-dev
   xvfb libgl1-mesa-dri
   libx11-dev libxtst-dev
-  xdotool wmctrl fluxbox imagemagick
+  xdotool wmctrl fluxbox imagemagick ffmpeg
   glslang-tools
   desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file
   libpng-dev
@@ -23,7 +27,15 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Ombrix Set needs Debian packages that are not installed: ${missing[*]}" >&2
+    echo "Installing them takes root. As root, run:" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

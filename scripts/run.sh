@@ -1,33 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release of Ombrix Set and starts it.
 #
-# On a machine without a display it starts a virtual 1920x1080 screen, lets
-# the program run for a few seconds, saves a screenshot, prints its path, and
-# ends the program with Escape.
+# On a machine without a display (no DISPLAY) it shows what the program does
+# instead, with scripts/preview.sh: it runs the program on a virtual
+# 1920x1080 screen for 30 seconds and writes a contact sheet of four moments
+# (OMBRIX_PREVIEW.png) and an animation of the whole run (OMBRIX_PREVIEW.webp),
+# and prints their paths.
+#
+# Settings, from the environment:
+#   OMBRIX_PREVIEW  where the preview goes, without extension (default
+#                   ombrix-preview at the top of the repository)
+#   and those of scripts/preview.sh: OMBRIX_PREVIEW_SCREEN,
+#   OMBRIX_PREVIEW_MOMENTS, OMBRIX_PREVIEW_FPS.
 set -euo pipefail
+preview=$(realpath -m "${OMBRIX_PREVIEW:-$(dirname "$0")/../ombrix-preview}")
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release --parallel "$(nproc)" >/dev/null
+cmake --build build-release --parallel "$(nproc)"
 program=$PWD/build-release/ombrix
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$program"
 fi
-
-seconds=${OMBRIX_RUN_SECONDS:-5}
-work=$(mktemp -d)
-xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-. scripts/virtual-screen.sh
-start_virtual_screen 1920x1080 "$work"
-
-"$program" &
-program_pid=$!
-sleep "$seconds"
-shot=${OMBRIX_SCREENSHOT:-$PWD/ombrix-screenshot.png}
-import -window root -depth 8 "$shot"
-xdotool key Escape
-wait "$program_pid"
-echo "$shot"
+exec scripts/preview.sh "$program" "$preview"

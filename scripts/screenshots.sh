@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Ombrix Set, runs it on a private virtual screen and saves what it
 # shows at a few moments of the animation as docs/screenshot-<seconds>s.png,
-# then ends it with Escape as a user would.
+# then ends it with Escape as a user would. Then it records the animation of
+# the README, docs/ombrix.webp, with scripts/preview.sh: the first 16 seconds
+# on a 384x216 screen at 8 frames a second.
 #
 # usage: scripts/screenshots.sh [SECONDS...]   (default: 5 20 40)
 # BUILD_DIR (default build-shots) and SCREEN (default 960x540) can be set.
@@ -17,42 +19,20 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/d
 cmake --build "$build" --target ombrix --parallel "$(nproc)"
 
 work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+trap 'stop_virtual_screen; rm -rf "$work"' EXIT
 . scripts/virtual-screen.sh
 start_virtual_screen "$screen" "$work"
-
-"$build/ombrix" 2>"$work/ombrix.log" &
-program_pid=$!
-if ! timeout 30 xdotool search --sync --name '^Ombrix Set$' >/dev/null; then
-  cat "$work/ombrix.log" >&2
-  echo "the window did not appear" >&2
-  exit 1
-fi
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-started=$(now_ms)
+show_program "$build/ombrix" "$work"
 
 mkdir -p docs
 for s in $(printf '%s\n' "${moments[@]}" | sort -n); do
-  left=$((started + s * 1000 - $(now_ms)))
-  [ "$left" -le 0 ] || sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+  wait_until "$s"
   import -window root -depth 8 "docs/screenshot-${s}s.png"
   echo "docs/screenshot-${s}s.png"
 done
+end_program
 
-xdotool key Escape
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-if [ "$status" -ne 0 ]; then
-  cat "$work/ombrix.log" >&2
-  echo "ombrix exited with status $status after Escape" >&2
-  exit 1
-fi
+OMBRIX_PREVIEW_SCREEN=384x216 OMBRIX_PREVIEW_MOMENTS=16 OMBRIX_PREVIEW_FPS=8 \
+  scripts/preview.sh "$build/ombrix" "$work/readme" >/dev/null
+cp "$work/readme.webp" docs/ombrix.webp
+echo docs/ombrix.webp

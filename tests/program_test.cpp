@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -128,6 +131,43 @@ TEST(Pointer, IsPutAtTheCornerAtStartUpAndQueuedEventsDoNotEndTheProgram)
     // The move to the corner queues events that carry the old position.
     sleepFor(1.0);
     EXPECT_TRUE(program.running());
+}
+
+TEST(Pointer, WhereTheMoveToTheCornerIsRefusedTheActualPlaceIsTheReferenceSoOnlyEscapeEndsIt)
+{
+    XServer server(320, 180);
+    Display* dpy = server.connection();
+    // Another client holds the pointer confined to a small window at
+    // (100, 100), so the server puts the program's move to the corner at the
+    // nearest point inside that window instead.
+    const std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(server.display().c_str()), XCloseDisplay);
+    ASSERT_TRUE(other);
+    const unsigned long box = screen::createWindow(other.get());
+    ASSERT_TRUE(screen::confinePointer(other.get(), box));
+
+    Program program(OMBRIX_EXE, server.display());
+    ASSERT_TRUE(screen::findWindow(dpy, "Ombrix Set", 30).id);
+    // Once it draws, the program has tried the move and taken its reference.
+    const double until = now() + 30;
+    while (program.running() && screen::uniform(screen::capture(dpy), 0, 0, 0) && now() < until)
+        sleepFor(0.1);
+    ASSERT_TRUE(program.running()) << "ended without Escape, with the pointer where the server put it";
+    ASSERT_FALSE(screen::uniform(screen::capture(dpy), 0, 0, 0)) << "the program drew nothing";
+    int x, y;
+    screen::pointer(dpy, x, y);
+    ASSERT_TRUE(x >= 100 && x < 110 && y >= 100 && y < 110) << "the move was not refused: the pointer is at " << x
+                                                             << ", " << y;
+
+    screen::tap(dpy, "a");
+    screen::tap(dpy, "space");
+    sleepFor(1.0);
+    ASSERT_TRUE(program.running()) << "ended by a key other than Escape, with the pointer where the server put it";
+    const auto before = screen::capture(dpy);
+    sleepFor(1.0);
+    EXPECT_NE(before, screen::capture(dpy)) << "the picture stopped moving";
+
+    screen::tap(dpy, "Escape");
+    EXPECT_TRUE(endsWithStatusZero(program));
 }
 
 bool stopped(pid_t pid)

@@ -183,6 +183,13 @@ void destroyWindow(Display* dpy, unsigned long window)
     XSync(dpy, False);
 }
 
+bool confinePointer(Display* dpy, unsigned long window)
+{
+    const int result = XGrabPointer(dpy, window, False, 0, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
+    XSync(dpy, False);
+    return result == GrabSuccess;
+}
+
 void requestClose(Display* dpy, unsigned long window)
 {
     XEvent e{};

@@ -39,9 +39,16 @@ void click(Display* dpy, unsigned button);
 // Gives the keyboard focus to `window`, waiting until it has it.
 void focus(Display* dpy, unsigned long window);
 
-// A small plain window of the test's own, mapped and ready to take the focus.
+// A small plain window of the test's own, 10x10 at (100, 100), mapped and
+// ready to take the focus.
 unsigned long createWindow(Display* dpy);
 void destroyWindow(Display* dpy, unsigned long window);
+
+// Grabs the pointer for this connection, confined to `window`, as another
+// client may: while the grab lasts the pointer stays inside the window, and a
+// move to anywhere else puts it at the nearest point inside. True if the grab
+// took.
+bool confinePointer(Display* dpy, unsigned long window);
 
 // A close request, as a window manager or desktop sends it.
 void requestClose(Display* dpy, unsigned long window);

@@ -26,10 +26,10 @@ bool Session::ready() const
     return up;
 }
 
-::testing::AssertionResult Session::endsWithStatusZero(double seconds)
+::testing::AssertionResult endsWithStatusZero(Program& program, double seconds)
 {
     int status = 0;
-    if (!program->waitExit(seconds, status))
+    if (!program.waitExit(seconds, status))
         return ::testing::AssertionFailure() << "still running after " << seconds << " s";
     if (!WIFEXITED(status))
         return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// The program ends within `seconds`, by itself, with exit status 0.
+::testing::AssertionResult endsWithStatusZero(Program& program, double seconds = 10);
+
 struct Session {
     enum Desktop { Bare, WithWindowManager };
 
@@ -35,7 +38,7 @@ struct Session {
 
     std::vector<std::uint8_t> capture() const { return screen::capture(dpy()); }
 
-    ::testing::AssertionResult endsWithStatusZero(double seconds = 10);
+    ::testing::AssertionResult endsWithStatusZero(double seconds = 10) { return ::endsWithStatusZero(*program, seconds); }
 };
 
 std::vector<std::string> linesOf(const std::string& text);

@@ -7,11 +7,26 @@
 #include "include/dismissal.hpp"
 #include "include/ombrix"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 int main()
 {
     sf::VideoMode vmode = sf::VideoMode::getDesktopMode();
     sf::RenderWindow window(vmode, "Ombrix Set", sf::Style::Fullscreen, sf::ContextSettings());
     sf::Event e;
+#ifdef _WIN32
+    // The taskbar and Alt+Tab show the window's own icon, and SFML gives it
+    // none: hand it the executable's.
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const auto& [which, size] : {std::pair(ICON_BIG, SM_CXICON), std::pair(ICON_SMALL, SM_CXSMICON)}) {
+        const int pixels = GetSystemMetrics(size);
+        const HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0);
+        SendMessageW(window.getSystemHandle(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+#endif
 
     sf::RenderStates states;
     sf::RectangleShape rect(sf::Vector2f(0, 0));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Ombrix Set needs on a Debian machine.
+# Installs what building, running and testing Ombrix Set needs on a Debian
+# machine, and the further packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   libpng-dev
   python3
   gnuplot-nox
+  "$@"
 )
 
 missing=()

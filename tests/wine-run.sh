@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs the Windows executable under Wine as the program under test, in the
+# Wine prefix that scripts/test-windows.sh made (WINEPREFIX).
+#
+# usage: wine-run.sh PROGRAM.exe
+set -e
+
+# Wine's desktop process from an earlier test still draws on that test's X
+# server, which is gone: end it, and the rest of that Wine session, first.
+wineserver -k 2>/dev/null || true
+wineserver -w
+
+# Wine skips moving the pointer to (0, 0) when it takes it to be there
+# already, as it does at start-up: put the X pointer there as the program asks.
+xdotool mousemove 0 0
+
+WINEDEBUG=-all exec wine "$1"

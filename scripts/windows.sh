@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+scripts/deps.sh g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache
 
 mkdir -p "${BUILD_DIR:-build-windows}"
 build=$(cd "${BUILD_DIR:-build-windows}" && pwd)
@@ -31,7 +31,12 @@ elif [ -n "$source" ]; then
   sfml=("-DFETCHCONTENT_SOURCE_DIR_SFML=$(echo "$build"/sfml-source/*)")
 fi
 
+# Building SFML is the slow part: ccache keeps what it compiles (in
+# ~/.cache/ccache) for the next build, in this checkout's build directory or
+# in another checkout's.
+export CCACHE_BASEDIR=$PWD
 cmake -S . -B "$build/win64" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   "-DOMBRIX_ICON_TOOL=$build/icon/data/ombrix_icon" "${sfml[@]}" >/dev/null
 cmake --build "$build/win64" --parallel "$(nproc)" >/dev/null
 cpack --config "$build/win64/CPackConfig.cmake" -B "$build/win64" >/dev/null

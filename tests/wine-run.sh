@@ -4,6 +4,7 @@
 #
 # usage: wine-run.sh PROGRAM.exe
 set -e
+: "${WINEPREFIX:?a Wine prefix of the test run's own, as scripts/test-windows.sh makes}"
 
 # Wine's desktop process from an earlier test still draws on that test's X
 # server, which is gone: end it, and the rest of that Wine session, first.

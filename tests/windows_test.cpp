@@ -129,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
     Dismissal, EndsUnderWine,
     ::testing::Values(Ending{"EscapePressed", [](const Session& s) { screen::tap(s.dpy(), "Escape"); }},
                       Ending{"Pointer16Right", [](const Session& s) { screen::movePointer(s.dpy(), 16, 0); }},
+                      Ending{"AltF4",
+                             [](const Session& s) {
+                                 screen::key(s.dpy(), "Alt_L", true);
+                                 screen::tap(s.dpy(), "F4");
+                                 screen::key(s.dpy(), "Alt_L", false);
+                             }},
                       Ending{"CloseRequest",
                              [](const Session& s) { screen::requestClose(s.dpy(), s.window.id); }}),
     [](const auto& info) { return std::string(info.param.name); });

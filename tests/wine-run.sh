@@ -6,8 +6,9 @@
 set -e
 : "${WINEPREFIX:?a Wine prefix of the test run's own, as scripts/test-windows.sh makes}"
 
-# Wine's desktop process from an earlier test still draws on that test's X
-# server, which is gone: end it, and the rest of that Wine session, first.
+# Each test gets a Wine session of its own: Wine keeps its server and desktop
+# process a while after a program ends, so end what an earlier test (on an X
+# server now gone) left in the prefix.
 wineserver -k 2>/dev/null || true
 wineserver -w
 

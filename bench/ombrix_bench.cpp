@@ -255,7 +255,7 @@ Start startOnce(const std::string& path, int width, int height)
     const std::vector<unsigned long> empty = middle(dpy, width, height);
 
     const double start = now();
-    Program program(path, server.display());
+    Program program({path}, server.display());
     double firstFrame = -1;
     while (now() - start < 60 && program.running()) {
         if (presented(middle(dpy, width, height), empty)) {

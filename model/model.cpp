@@ -237,4 +237,30 @@ std::vector<std::uint8_t> render(int width, int height, float time)
     return rgb;
 }
 
+std::vector<std::uint8_t> icon(int size, float time)
+{
+    constexpr int kSamples = 4;
+    const int big = size * kSamples;
+    const std::vector<std::uint8_t> fine = render(big, big, time);
+    std::vector<std::uint8_t> picture(std::size_t(size) * std::size_t(size) * 3);
+    for (int row = 0; row < size; ++row) {
+        for (int col = 0; col < size; ++col) {
+            for (int channel = 0; channel < 3; ++channel) {
+                int sum = 0;
+                for (int sy = 0; sy < kSamples; ++sy) {
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        const std::size_t y = std::size_t(row * kSamples + sy);
+                        const std::size_t x = std::size_t(col * kSamples + sx);
+                        sum += fine[(y * std::size_t(big) + x) * 3 + std::size_t(channel)];
+                    }
+                }
+                const int n = kSamples * kSamples;
+                picture[(std::size_t(row) * std::size_t(size) + std::size_t(col)) * 3 + std::size_t(channel)] =
+                    std::uint8_t((sum + n / 2) / n);
+            }
+        }
+    }
+    return picture;
+}
+
 } // namespace model

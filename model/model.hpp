@@ -85,4 +85,9 @@ long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, lo
 // The image the model predicts (rows from the top, RGB).
 std::vector<std::uint8_t> render(int width, int height, float time);
 
+// The program's icon: the picture at `time` on a square window of `size`
+// pixels, each the average of a 4x4 grid of model pixels, so that the finest
+// rings blend instead of breaking into noise at small sizes.
+std::vector<std::uint8_t> icon(int size, float time);
+
 } // namespace model

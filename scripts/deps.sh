@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Ombrix Set needs on a Debian machine.
+# Installs what building, running and testing Ombrix Set needs on a Debian
+# machine, and the further packages named as arguments.
 #
 # Installing takes root: as another user it runs apt-get through sudo, and
 # where there is no sudo it names the missing packages and the command that
@@ -18,6 +19,7 @@ packages=(
   libpng-dev
   python3
   gnuplot-nox
+  "$@"
 )
 
 missing=()

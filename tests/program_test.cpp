@@ -15,10 +15,6 @@
 
 namespace {
 
-// Mesa's override that takes fragment programs away from the driver.
-const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders{
-    {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_shader"}};
-
 struct Size {
     int width, height;
 };
@@ -74,16 +70,7 @@ TEST_P(Animation, AdvancesAtRealTimeSpeedWhateverTheFrameRate)
 {
     Session s(GetParam().width, GetParam().height);
     ASSERT_TRUE(s.ready());
-    sleepFor(2.0);
-    double firstAt, secondAt;
-    const long first = liveStep(s, &firstAt);
-    sleepFor(5.0);
-    const long second = liveStep(s, &secondAt);
-
-    // Slack: a shot shows the last finished frame, up to a frame behind, and
-    // neighbouring steps look alike.
-    const double expected = (secondAt - firstAt) * 1e6 / 16666.0;
-    EXPECT_NEAR(double(second - first), expected, 0.1 * expected + 20);
+    expectSixtyStepsASecond(s);
     screen::tap(s.dpy(), "Escape");
     EXPECT_TRUE(s.endsWithStatusZero());
 }
@@ -125,7 +112,7 @@ TEST(Pointer, IsPutAtTheCornerAtStartUpAndQueuedEventsDoNotEndTheProgram)
 {
     XServer server(320, 180);
     screen::movePointer(server.connection(), 200, 100);
-    Program program(OMBRIX_EXE, server.display());
+    Program program({OMBRIX_EXE}, server.display());
     ASSERT_TRUE(screen::findWindow(server.connection(), "Ombrix Set", 30).id);
     EXPECT_TRUE(screen::waitPointerAt(server.connection(), 0, 0, 10));
     // The move to the corner queues events that carry the old position.

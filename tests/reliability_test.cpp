@@ -196,7 +196,7 @@ TEST(NoDisplay, SaysItCannotOpenTheDisplayAndAbortsInsteadOfHangingOrExitingZero
     core.rlim_cur = 0;
     setrlimit(RLIMIT_CORE, &core);
 
-    Program program(OMBRIX_EXE, "");
+    Program program({OMBRIX_EXE}, "");
     int status = 0;
     ASSERT_TRUE(program.waitExit(20, status)) << "still running without a display";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)

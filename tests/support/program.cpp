@@ -22,7 +22,7 @@ void sleepFor(double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-Program::Program(const std::string& path, const std::string& display,
+Program::Program(const std::vector<std::string>& command, const std::string& display,
                  const std::vector<std::pair<std::string, std::string>>& env)
 {
     char name[] = "/tmp/ombrix-stderr-XXXXXX";
@@ -42,7 +42,11 @@ Program::Program(const std::string& path, const std::string& display,
             setenv("DISPLAY", display.c_str(), 1);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
-        execlp(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(err);

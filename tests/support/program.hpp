@@ -11,8 +11,9 @@
 
 class Program {
 public:
-    // `path` names the executable, or a command looked up in PATH.
-    Program(const std::string& path, const std::string& display,
+    // `command` is the executable (or a command looked up in PATH) and its
+    // arguments.
+    Program(const std::vector<std::string>& command, const std::string& display,
             const std::vector<std::pair<std::string, std::string>>& env = {});
     ~Program();
     Program(const Program&) = delete;

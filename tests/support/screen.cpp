@@ -61,12 +61,37 @@ Window titled(Display* dpy, Window w, const std::string& title)
     return found;
 }
 
+XErrorHandler otherErrors = nullptr;
+
+int skipVanished(Display* dpy, XErrorEvent* e)
+{
+    return e->error_code == BadWindow ? 0 : otherErrors(dpy, e);
+}
+
+// Windows come and go while the tree is searched (Wine makes and drops
+// windows of its own as a program starts): while this lives, a request about
+// a window that has gone fails instead of ending the test program.
+struct VanishedWindowsSkipped {
+    Display* dpy;
+    explicit VanishedWindowsSkipped(Display* d) : dpy(d)
+    {
+        XSync(dpy, False);
+        otherErrors = XSetErrorHandler(skipVanished);
+    }
+    ~VanishedWindowsSkipped()
+    {
+        XSync(dpy, False);
+        XSetErrorHandler(otherErrors);
+    }
+};
+
 } // namespace
 
 WindowInfo findWindow(Display* dpy, const std::string& title, double seconds)
 {
     const double until = now() + seconds;
     for (;;) {
+        const VanishedWindowsSkipped guard(dpy);
         const Window w = titled(dpy, DefaultRootWindow(dpy), title);
         XWindowAttributes a;
         if (w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) {

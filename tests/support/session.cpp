@@ -9,13 +9,13 @@
 #include <sstream>
 
 Session::Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env,
-                 Desktop desktop)
+                 Desktop desktop, const std::vector<std::string>& command)
     : server(width, height)
 {
     if (desktop == WithWindowManager)
         manager = std::make_unique<WindowManager>(server);
     started = now();
-    program = std::make_unique<Program>(OMBRIX_EXE, server.display(), env);
+    program = std::make_unique<Program>(command, server.display(), env);
     window = screen::findWindow(server.connection(), "Ombrix Set", 30);
 }
 
@@ -42,6 +42,9 @@ static int sampleStride(const Session& s)
 {
     return std::max(1, int(std::sqrt(s.server.width() * s.server.height() / 4000.0)));
 }
+
+const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders{
+    {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_shader"}};
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -105,4 +108,18 @@ long liveStep(const Session& s, double* shotAt)
     }
     ADD_FAILURE() << "60 captures in a row showed steps the model cannot judge";
     return -1;
+}
+
+void expectSixtyStepsASecond(const Session& s)
+{
+    sleepFor(2.0);
+    double firstAt, secondAt;
+    const long first = liveStep(s, &firstAt);
+    sleepFor(5.0);
+    const long second = liveStep(s, &secondAt);
+
+    // Slack: a shot shows the last finished frame, up to a frame behind, and
+    // neighbouring steps look alike.
+    const double expected = (secondAt - firstAt) * 1e6 / 16666.0;
+    EXPECT_NEAR(double(second - first), expected, 0.1 * expected + 20);
 }

@@ -28,8 +28,10 @@ struct Session {
     double started = 0;
     mutable double readyAt = 0;
 
+    // `command` runs the program under test: the Linux executable, or the
+    // Windows one under Wine.
     Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {},
-            Desktop desktop = Bare);
+            Desktop desktop = Bare, const std::vector<std::string>& command = {OMBRIX_EXE});
 
     Display* dpy() const { return server.connection(); }
 
@@ -40,6 +42,9 @@ struct Session {
 
     ::testing::AssertionResult endsWithStatusZero(double seconds = 10) { return ::endsWithStatusZero(*program, seconds); }
 };
+
+// Mesa's override that takes fragment programs away from the driver.
+extern const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders;
 
 std::vector<std::string> linesOf(const std::string& text);
 
@@ -61,3 +66,7 @@ long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
 // half a second apart), checks it as matchedStep does and returns the step,
 // with the moment of the capture in `*shotAt` if given.
 long liveStep(const Session& s, double* shotAt = nullptr);
+
+// Checks that the live picture advances about 60 steps per real second, on
+// two captures some five seconds apart, each matched against the model.
+void expectSixtyStepsASecond(const Session& s);

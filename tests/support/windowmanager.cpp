@@ -45,7 +45,7 @@ WindowManager::WindowManager(const XServer& server)
     std::filesystem::create_directory(home_ + "/.fluxbox");
     std::ofstream(home_ + "/.fluxbox/overlay") << "background: none\n";
 
-    fluxbox_ = std::make_unique<Program>("fluxbox", server.display(),
+    fluxbox_ = std::make_unique<Program>(std::vector<std::string>{"fluxbox"}, server.display(),
                                          std::vector<std::pair<std::string, std::string>>{{"HOME", home_}});
     const double until = now() + 20;
     while (!announced(server.connection())) {

@@ -1,0 +1,44 @@
+# The Windows executable, built with MinGW-w64: a GUI program entered through
+# SFML's WinMain, linked statically (SFML, the C++ runtime and all) so that it
+# needs no DLL beyond Windows' own, carrying the program's icon and version
+# information as resources; and the zip Windows users download. Included
+# from the top directory, where the ombrix target is made, so that the target
+# sees the icon drawn here.
+
+target_link_libraries(ombrix PRIVATE sfml-main)
+target_link_options(ombrix PRIVATE -static)
+
+# The icon is drawn by the CPU model, as on Linux, by the icon tool
+# (data/icon.cpp) built for the build machine: a cross build cannot run a
+# tool of its own. scripts/windows.sh builds it first.
+set(OMBRIX_ICON_TOOL "" CACHE FILEPATH "ombrix_icon built for the build machine")
+if(NOT OMBRIX_ICON_TOOL)
+  message(FATAL_ERROR "Set OMBRIX_ICON_TOOL to the icon tool built natively "
+                      "(cmake --build NATIVE_BUILD --target ombrix_icon), as scripts/windows.sh does")
+endif()
+set(icon ${CMAKE_BINARY_DIR}/windows/ombrix.ico)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${OMBRIX_ICON_TOOL} ${OMBRIX_ICON_TIME} 16 24 32 48 64 256 ${icon}
+  DEPENDS ${OMBRIX_ICON_TOOL}
+  COMMENT "Drawing the Windows icon"
+  VERBATIM)
+
+enable_language(RC)
+set(resources ${CMAKE_BINARY_DIR}/windows/ombrix.rc)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ombrix.rc.in ${resources} @ONLY)
+target_sources(ombrix PRIVATE ${resources})
+set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${icon})
+
+# `cpack` in the build directory writes ombrix-VERSION-win64.zip: a folder
+# with the executable, as built, and a note for Windows users; not SFML's
+# headers and libraries, which SFML's own rules install.
+install(TARGETS ombrix RUNTIME DESTINATION . COMPONENT program)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_BINARY_DIR}/windows/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/windows/README.txt DESTINATION . COMPONENT program)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME ombrix-${PROJECT_VERSION}-win64)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

@@ -35,7 +35,7 @@ fi
 # ~/.cache/ccache) for the next build, in this checkout's build directory or
 # in another checkout's.
 export CCACHE_BASEDIR=$PWD
-cmake -S . -B "$build/win64" --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build/win64" --toolchain cmake/mingw-w64-x86_64.cmake --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   "-DOMBRIX_ICON_TOOL=$build/icon/data/ombrix_icon" "${sfml[@]}" >/dev/null
 cmake --build "$build/win64" --parallel "$(nproc)"

@@ -132,7 +132,7 @@ TEST(Pointer, WhereTheMoveToTheCornerIsRefusedTheActualPlaceIsTheReferenceSoOnly
     const unsigned long box = screen::createWindow(other.get());
     ASSERT_TRUE(screen::confinePointer(other.get(), box));
 
-    Program program(OMBRIX_EXE, server.display());
+    Program program({OMBRIX_EXE}, server.display());
     ASSERT_TRUE(screen::findWindow(dpy, "Ombrix Set", 30).id);
     // Once it draws, the program has tried the move and taken its reference.
     const double until = now() + 30;

@@ -3,9 +3,8 @@
 
 #include <SFML/Graphics.hpp>
 
-#include "include/animation_clock.hpp"
 #include "include/dismissal.hpp"
-#include "include/ombrix"
+#include "include/fractal.hpp"
 
 int main()
 {
@@ -13,21 +12,8 @@ int main()
     sf::RenderWindow window(vmode, "Ombrix Set", sf::Style::Fullscreen, sf::ContextSettings());
     sf::Event e;
 
-    sf::RenderStates states;
-    sf::RectangleShape rect(sf::Vector2f(0, 0));
-    rect.setSize(sf::Vector2f(window.getSize()));
-    rect.setFillColor(sf::Color::Black);
-    sf::Shader ombrixShader;
-    // Without a usable fragment program the rectangle is drawn plain (black):
-    // handing SFML an unusable shader would make every frame log an error.
-    if (ombrixShader.loadFromMemory(ombrix, sf::Shader::Fragment))
-        states.shader = &ombrixShader;
-    ombrixShader.setUniform("resolution", sf::Vector2f(window.getSize()));
-
-    sf::Clock clock;
-    sf::Time frameTime = sf::Time::Zero;
-    sf::Time timePerFrame = sf::seconds(1.f / 60.f);
-    sf::Time dt = sf::Time::Zero;
+    // The scene, and the animation clock, which starts running here.
+    Fractal fractal(window.getSize());
 
     sf::Vector2i mousePos;
     sf::Mouse::setPosition(sf::Vector2i(0, 0));
@@ -48,15 +34,9 @@ int main()
             }
         }
 
-        frameTime += clock.restart();
-        AnimationAdvance advance = advanceAnimation(frameTime, dt, timePerFrame);
-        frameTime = advance.frameTime;
-        dt = advance.dt;
-        if (advance.steps > 0)
-            ombrixShader.setUniform("time", dt.asSeconds());
+        fractal.advance();
 
-        window.clear(sf::Color(200, 100, 0, 255));
-        window.draw(rect, states);
+        fractal.draw(window);
         window.display();
     }
 }

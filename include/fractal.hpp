@@ -1,0 +1,74 @@
+// What every Ombrix Set executable draws, and when: a rectangle the size of
+// the target, drawn through the fractal program, whose "time" follows the
+// animation clock in fixed steps of a sixtieth of a second.
+//
+// The scene is made in start-up order (render states, rectangle, fragment
+// program with its "resolution", then the clock, which starts running there)
+// and released in reverse.
+#pragma once
+
+#include "animation_clock.hpp"
+#include "ombrix"
+
+#include <SFML/Graphics.hpp>
+
+#include <cstdint>
+
+class Fractal {
+public:
+    explicit Fractal(sf::Vector2u size)
+    {
+        rect.setFillColor(sf::Color::Black);
+        // Without a usable fragment program the rectangle is drawn plain
+        // (black): handing SFML an unusable shader would make every frame log
+        // an error.
+        if (ombrixShader.loadFromMemory(ombrix, sf::Shader::Fragment))
+            states.shader = &ombrixShader;
+        resize(size);
+    }
+
+    // Follows a new size of the target; the animation goes on.
+    void resize(sf::Vector2u size)
+    {
+        rect.setSize(sf::Vector2f(size));
+        ombrixShader.setUniform("resolution", sf::Vector2f(size));
+    }
+
+    // Consumes the real time elapsed since the last call in whole steps, and
+    // gives "time" the animation time after the last of them. Returns the
+    // number of steps run: none means the picture has not changed.
+    std::int64_t advance()
+    {
+        frameTime += clock.restart();
+        AnimationAdvance advance = advanceAnimation(frameTime, dt, timePerFrame);
+        frameTime = advance.frameTime;
+        dt = advance.dt;
+        if (advance.steps > 0)
+            ombrixShader.setUniform("time", dt.asSeconds());
+        return advance.steps;
+    }
+
+    // Real time still to pass, from the last call to advance(), before the
+    // next step is due.
+    sf::Time untilNextStep() const
+    {
+        return timePerFrame - frameTime + sf::microseconds(1);
+    }
+
+    // One frame: the orange clear colour, covered completely by the picture.
+    void draw(sf::RenderTarget& target)
+    {
+        target.clear(sf::Color(200, 100, 0, 255));
+        target.draw(rect, states);
+    }
+
+private:
+    sf::RenderStates states;
+    sf::RectangleShape rect;
+    sf::Shader ombrixShader;
+
+    sf::Clock clock;
+    sf::Time frameTime = sf::Time::Zero;
+    sf::Time timePerFrame = sf::seconds(1.f / 60.f);
+    sf::Time dt = sf::Time::Zero;
+};

@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
         }
         window.create(inside->handle());
     } else {
-        window.create(sf::VideoMode(960, 540), "Ombrix Set");
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        window.create(sf::VideoMode(desktop.width / 2, desktop.height / 2), "Ombrix Set");
     }
     sf::Event e;
 

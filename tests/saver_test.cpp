@@ -114,6 +114,23 @@ TEST(Preview, KeysClicksAndPointerMovesNeitherEndItNorMoveThePointer)
     EXPECT_TRUE(s.endsWithStatusZero(5));
 }
 
+// Started by hand with no window to draw in, on a desktop with a window
+// manager.
+TEST(ByHand, ItOpensAnOrdinaryWindowShowingTheModelsPictureThatACloseRequestEnds)
+{
+    Session s(320, 180, {}, Session::WithWindowManager, {OMBRIX_SAVER_EXE});
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    EXPECT_TRUE(s.window.decorated);
+    EXPECT_EQ(s.window.width, 160);
+    EXPECT_EQ(s.window.height, 90);
+    s.area = {s.window.x, s.window.y, s.window.width, s.window.height};
+    ASSERT_TRUE(drawn(s));
+    s.readyAt = now();
+    liveStep(s);
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+}
+
 // SIGTERM is how XScreenSaver ends a display mode: it ends normally, with
 // status 0, and its window is gone.
 class OnSigterm : public ::testing::TestWithParam<bool> {};

@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -231,7 +232,8 @@ protected:
         const std::string about = "pid " + std::to_string(pid);
         int lines = 0;
         for (const std::string& line : linesOf(log)) {
-            if (line.find(about) == std::string::npos)
+            const std::size_t at = line.find(about);
+            if (at == std::string::npos || std::isdigit(static_cast<unsigned char>(line[at + about.size()])))
                 continue;
             ++lines;
             EXPECT_TRUE(line.find("forked") != std::string::npos || line.find("killing") != std::string::npos)
@@ -262,7 +264,8 @@ TEST_F(UnderXScreenSaver, ActivateShowsTheModelsPictureAndDeactivateEndsItWithSt
 
     ASSERT_TRUE(xscreensaver_->command("-deactivate"));
     int status = 0;
-    ASSERT_TRUE(XScreenSaver::waitEnded(pid, 5, status)) << "still running 5 s after -deactivate";
+    ASSERT_TRUE(XScreenSaver::waitEnded(pid, 5, status))
+        << "not ended 5 s after -deactivate, or ended before it:\n" << xscreensaver_->log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     EXPECT_EQ(screen::findWindow(s_.dpy(), "Ombrix Set", 0).id, 0u);
     expectNothingAbnormalLogged(pid);
@@ -285,7 +288,7 @@ TEST_F(UnderXScreenSaver, InputEndsItThroughXScreenSaverWithStatusZero)
         screen::tap(s_.dpy(), i % 2 ? "a" : "Escape");
         ended = XScreenSaver::waitEnded(pid, 0.5, status);
     }
-    ASSERT_TRUE(ended) << "still running after 10 s of input";
+    ASSERT_TRUE(ended) << "not ended after 10 s of input, or ended before it:\n" << xscreensaver_->log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     expectNothingAbnormalLogged(pid);
 }

@@ -40,7 +40,8 @@ public:
 
     // Waits up to `seconds` for a display mode that XScreenSaver started to
     // end; true, with its wait status in `status`, once it has ended and come
-    // back to this process.
+    // back to this process. One that ends while xscreensaver-gfx still runs
+    // it is reaped there, and never comes back.
     static bool waitEnded(pid_t pid, double seconds, int& status);
 
 private:

@@ -19,6 +19,8 @@ packages=(
   libpng-dev
   python3
   gnuplot-nox
+  # the display mode's tests run it under a real XScreenSaver, with its GL visual helper
+  xscreensaver xscreensaver-gl
   "$@"
 )
 

@@ -114,14 +114,19 @@ WindowInfo findWindow(Display* dpy, const std::string& title, double seconds)
 
 std::vector<std::uint8_t> capture(Display* dpy)
 {
-    const Window root = DefaultRootWindow(dpy);
     XWindowAttributes a;
-    XGetWindowAttributes(dpy, root, &a);
-    XImage* image = XGetImage(dpy, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a);
+    return capture(dpy, {0, 0, a.width, a.height});
+}
+
+std::vector<std::uint8_t> capture(Display* dpy, const Area& area)
+{
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), area.x, area.y, unsigned(area.width),
+                              unsigned(area.height), AllPlanes, ZPixmap);
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(std::size_t(a.width) * std::size_t(a.height) * 3);
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
+    rgb.reserve(std::size_t(area.width) * std::size_t(area.height) * 3);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             rgb.push_back(std::uint8_t((p & image->red_mask) >> 16));
             rgb.push_back(std::uint8_t((p & image->green_mask) >> 8));
@@ -190,9 +195,10 @@ void focus(Display* dpy, unsigned long window)
         sleepFor(0.02);
 }
 
-unsigned long createWindow(Display* dpy)
+unsigned long createWindow(Display* dpy, const Area& area)
 {
-    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 10, 10, 0, 0, 0);
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), area.x, area.y, unsigned(area.width),
+                                         unsigned(area.height), 0, 0, 0);
     XMapRaised(dpy, w);
     XSync(dpy, False);
     XWindowAttributes a;

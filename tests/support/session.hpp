@@ -25,20 +25,30 @@ struct Session {
     std::unique_ptr<WindowManager> manager;
     std::unique_ptr<Program> program;
     screen::WindowInfo window;
+    // Where on the screen the picture is: the whole screen unless a test
+    // gives the program a window of its own to draw in.
+    screen::Area area;
     double started = 0;
     mutable double readyAt = 0;
 
     // `command` runs the program under test: the Linux executable, or the
-    // Windows one under Wine.
+    // Windows one under Wine. With an empty command nothing is started: the
+    // test calls start() once its own set-up is on the screen, or sets
+    // `started`, `window` and `readyAt` for a program that something else
+    // starts.
     Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {},
             Desktop desktop = Bare, const std::vector<std::string>& command = {OMBRIX_EXE});
+
+    // Starts the program and waits for its window, titled "Ombrix Set".
+    void start(const std::vector<std::string>& command,
+               const std::vector<std::pair<std::string, std::string>>& env = {});
 
     Display* dpy() const { return server.connection(); }
 
     // The window is up and the pointer has been put at the corner.
     bool ready() const;
 
-    std::vector<std::uint8_t> capture() const { return screen::capture(dpy()); }
+    std::vector<std::uint8_t> capture() const { return screen::capture(dpy(), area); }
 
     ::testing::AssertionResult endsWithStatusZero(double seconds = 10) { return ::endsWithStatusZero(*program, seconds); }
 };

@@ -19,6 +19,9 @@ packages=(
   libpng-dev
   python3
   gnuplot-nox
+  # Telling Xwayland apart (RandR), and a real Wayland compositor for the
+  # end-to-end tests: sway with Xwayland, input through wayvnc, grim's shots.
+  libxrandr-dev libxfixes-dev sway xwayland wayvnc grim
   "$@"
 )
 

@@ -31,7 +31,7 @@ int main()
             }
             mousePos = sf::Mouse::getPosition(window);
             currPos = learnt(currPos, mousePos);
-            if (dismisses(e, mousePos, currPos)) {
+            if (dismisses(e, mousePos, currPos.at)) {
                 window.close();
                 return 0;
             }

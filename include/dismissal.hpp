@@ -32,15 +32,11 @@ struct Reference {
 };
 
 // The reference once the live position `mousePos` has been read at an event.
+// While it is unknown the pointer is reported at the reference's place, so
+// only Escape ends the program.
 inline Reference learnt(Reference currPos, sf::Vector2i mousePos)
 {
     if (currPos.known || mousePos == currPos.at)
         return currPos;
     return {mousePos, true};
-}
-
-// Until the reference is known, only Escape ends the program.
-inline bool dismisses(const sf::Event& e, sf::Vector2i mousePos, Reference currPos)
-{
-    return dismisses(e, mousePos, currPos.known ? currPos.at : mousePos);
 }

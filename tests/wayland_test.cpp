@@ -103,7 +103,7 @@ protected:
     {
         try {
             desktop = std::make_unique<Sway>(480, 270);
-        } catch (const std::runtime_error& e) {
+        } catch (const std::exception& e) {
             failure = e.what();
         }
     }

@@ -65,6 +65,11 @@ void letRootIn(const std::string& display)
 
 Sway::Sway(int width, int height) : width_(width), height_(height)
 {
+    // Xwayland's socket goes where every X server's does; on a machine that
+    // has run none yet, the directory is made as X servers make it.
+    if (asRoot() && mkdir("/tmp/.X11-unix", 01777) == 0)
+        chmod("/tmp/.X11-unix", 01777);
+
     char dir[] = "/tmp/ombrix-sway-XXXXXX";
     if (!mkdtemp(dir))
         throw std::runtime_error("mkdtemp failed");

@@ -96,6 +96,16 @@ Sway::Sway(int width, int height) : width_(width), height_(height)
                                           {"WLR_LIBINPUT_NO_DEVICES", "1"},
                                           {"WLR_RENDERER", "pixman"}});
 
+    try {
+        connect(home, runtime);
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+void Sway::connect(const std::string& home, const std::string& runtime)
+{
     const double until = now() + 30;
     while (!std::filesystem::exists(home + "/session") && sway_->running() && now() < until)
         sleepFor(0.05);
@@ -126,6 +136,11 @@ Sway::Sway(int width, int height) : width_(width), height_(height)
 }
 
 Sway::~Sway()
+{
+    stop();
+}
+
+void Sway::stop()
 {
     if (dpy_)
         XCloseDisplay(dpy_);

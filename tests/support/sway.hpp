@@ -45,6 +45,10 @@ public:
     void command(const std::string& text) const;
 
 private:
+    // Waits for the desktop, wayvnc and Xwayland, and connects to them.
+    void connect(const std::string& home, const std::string& runtime);
+    void stop();
+
     // Runs a program of the desktop's user in the desktop's environment and
     // waits for it to end with status 0; throws, with what it wrote on its
     // standard error, if it does not.

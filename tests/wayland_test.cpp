@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,10 +32,11 @@ std::ostream& operator<<(std::ostream& out, const Rest& r)
 // The program under test, started on the desktop with the pointer at rest.
 struct OnDesktop : ProgramOnScreen {
     Sway& desktop;
+    const Rest rest;
     std::unique_ptr<Program> program;
     screen::WindowInfo window;
 
-    OnDesktop(Sway& d, const Rest& rest) : desktop(d)
+    OnDesktop(Sway& d, const Rest& r) : desktop(d), rest(r)
     {
         desktop.input().movePointer(rest.x, rest.y);
         desktop.input().sync();
@@ -45,7 +47,7 @@ struct OnDesktop : ProgramOnScreen {
 
     // The window is up, the compositor shows it with the keyboard focus, and
     // the program draws, so it has moved the pointer and taken its reference.
-    ::testing::AssertionResult ready(const Rest& rest) const
+    ::testing::AssertionResult ready() const
     {
         if (!window.id)
             return ::testing::AssertionFailure() << "no window titled Ombrix Set";
@@ -53,7 +55,7 @@ struct OnDesktop : ProgramOnScreen {
         for (;;) {
             if (!program->running())
                 return ::testing::AssertionFailure() << "ended by itself, with no input";
-            if (focused() && drawn(capture(), rest))
+            if (focused() && drawn(capture()))
                 break;
             if (now() > until)
                 return ::testing::AssertionFailure() << "not shown with the focus, or nothing drawn";
@@ -74,7 +76,7 @@ struct OnDesktop : ProgramOnScreen {
     }
 
     // Not one colour, away from where the compositor may draw the pointer.
-    bool drawn(const std::vector<std::uint8_t>& shot, const Rest& rest) const
+    bool drawn(const std::vector<std::uint8_t>& shot) const
     {
         const std::uint8_t* first = nullptr;
         for (int y = 0; y < height(); ++y)
@@ -92,7 +94,23 @@ struct OnDesktop : ProgramOnScreen {
 
     int width() const override { return desktop.width(); }
     int height() const override { return desktop.height(); }
-    std::vector<std::uint8_t> capture() const override { return desktop.capture(); }
+
+    // The compositor may read the window's pixels while Xwayland writes them,
+    // so that a shot shows parts of two frames. Shots are taken with the
+    // program stopped, until two in a row agree: then Xwayland has written
+    // the last frame whole and the compositor shows it.
+    std::vector<std::uint8_t> capture() const override
+    {
+        const bool running = program->running();  // else its process id may be another's by now
+        if (running)
+            kill(program->pid(), SIGSTOP);
+        std::vector<std::uint8_t> shot = desktop.capture(), again;
+        for (int attempt = 0; attempt < 20 && (again = desktop.capture()) != shot; ++attempt)
+            shot = again;
+        if (running)
+            kill(program->pid(), SIGCONT);
+        return shot;
+    }
 };
 
 class OnWayland : public ::testing::TestWithParam<Rest> {
@@ -122,7 +140,7 @@ protected:
 TEST_P(OnWayland, KeepsRunningWithoutInputShowingTheModelsPictureAndEscapeEndsIt)
 {
     OnDesktop p(*desktop, GetParam());
-    ASSERT_TRUE(p.ready(GetParam()));
+    ASSERT_TRUE(p.ready());
     sleepFor(3.0);
     ASSERT_TRUE(p.program->running()) << "ended by itself, with no input";
     liveStep(p);
@@ -134,9 +152,9 @@ TEST_P(OnWayland, KeepsRunningWithoutInputShowingTheModelsPictureAndEscapeEndsIt
 
 TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
 {
-    const Rest rest = GetParam();
+    const Rest& rest = GetParam();
     OnDesktop p(*desktop, rest);
-    ASSERT_TRUE(p.ready(GetParam()));
+    ASSERT_TRUE(p.ready());
     const int jiggle[][2] = {{3, 0}, {3, 3}, {0, 3}, {-3, 2}, {2, -3}, {2, 2}};
     for (const auto& d : jiggle)
         desktop->input().movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
@@ -153,7 +171,8 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
 TEST_P(OnWayland, TheCompositorsCloseRequestEndsIt)
 {
     OnDesktop p(*desktop, GetParam());
-    ASSERT_TRUE(p.ready(GetParam()));
+    ASSERT_TRUE(p.ready());
+    // What sway's close shortcut does: close the window with the focus.
     desktop->command("kill");
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
@@ -161,7 +180,7 @@ TEST_P(OnWayland, TheCompositorsCloseRequestEndsIt)
 TEST_P(OnWayland, ADeleteWindowRequestToItsXWindowEndsIt)
 {
     OnDesktop p(*desktop, GetParam());
-    ASSERT_TRUE(p.ready(GetParam()));
+    ASSERT_TRUE(p.ready());
     screen::requestClose(desktop->connection(), p.window.id);
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }

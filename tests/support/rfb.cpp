@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -118,6 +119,9 @@ std::string RfbClient::receive(std::size_t count)
 {
     std::string bytes(count, '\0');
     for (std::size_t got = 0; got < count;) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 30000) != 1)
+            throw std::runtime_error("the RFB server did not answer within 30 s");
         const ssize_t n = read(fd_, &bytes[got], count - got);
         if (n <= 0)
             throw std::runtime_error("the RFB server closed the connection");

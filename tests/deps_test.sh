@@ -118,7 +118,9 @@ cd "$source" || exit 1
 
 # Packages and what they depend on, and which are on every Debian system
 # (Essential or required), as installed here.
-dpkg-query -W -f='${Package}\t${Provides}\t${Pre-Depends}, ${Depends}\n' >"$dir/graph"
+dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Provides}\t${Pre-Depends}, ${Depends}\n' |
+  sed -n 's/^ii \t//p' >"$dir/graph"
+cut -f1 "$dir/graph" | sort -u >"$dir/present"
 dpkg-query -W -f='${Package}\t${Essential}\t${Priority}\n' | awk -F '\t' '$2 == "yes" || $3 == "required" { print $1 }' >"$dir/base"
 
 # Lines "NAME<tab>PACKAGE" for the programs and files named on standard
@@ -141,10 +143,10 @@ packages_of() {
     "$dir/base" "$dir/owners" "$dir/paths"
 }
 
-# The programs a shell script runs: the words at the start of a command
-# (after |, ;, &, (, !, exec, if, then, do, while, timeout N, or variable
-# assignments), not themselves assigned to, outside here-documents (another language's text), and
-# compiler launchers given to CMake.
+# The programs a shell script runs: the words that start a command (after
+# |, ;, &, (, !, exec, if, then, do, while, timeout N, or assignments), but
+# not words assigned to, nor here-documents (another language's text); and
+# the compiler launchers it gives CMake.
 programs_of_script() {
   awk 'skip { if ($0 ~ "^[[:space:]]*" end "$") skip = 0; next }
        { print }
@@ -229,6 +231,9 @@ for command in $commands; do
   # carries the packages of tests on the way).
   [ "$command" = test ] && continue
   for p in $set; do
+    # A package not installed here (the Windows tools on a machine that only
+    # ran the tests) cannot be judged.
+    grep -qxF "$p" "$dir/present" || { echo "skipped: $p, not installed here"; continue; }
     closure_of "$p" | grep -qxF -f "$dir/uses" || fail "$command's set holds $p, which $command does not use"
   done
 done

@@ -114,14 +114,19 @@ WindowInfo findWindow(Display* dpy, const std::string& title, double seconds)
 
 std::vector<std::uint8_t> capture(Display* dpy)
 {
-    const Window root = DefaultRootWindow(dpy);
     XWindowAttributes a;
-    XGetWindowAttributes(dpy, root, &a);
-    XImage* image = XGetImage(dpy, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a);
+    return capture(dpy, {0, 0, a.width, a.height});
+}
+
+std::vector<std::uint8_t> capture(Display* dpy, const Area& area)
+{
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), area.x, area.y, unsigned(area.width),
+                              unsigned(area.height), AllPlanes, ZPixmap);
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(std::size_t(a.width) * std::size_t(a.height) * 3);
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
+    rgb.reserve(std::size_t(area.width) * std::size_t(area.height) * 3);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             rgb.push_back(std::uint8_t((p & image->red_mask) >> 16));
             rgb.push_back(std::uint8_t((p & image->green_mask) >> 8));
@@ -233,6 +238,19 @@ bool uniform(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8_t 
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b)
             return false;
+    return true;
+}
+
+bool uniformOutside(const std::vector<std::uint8_t>& rgb, int width, const Area& area, std::uint8_t r,
+                    std::uint8_t g, std::uint8_t b)
+{
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        const int x = int(i / 3) % width;
+        const int y = int(i / 3) / width;
+        const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+        if (!inside && (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b))
+            return false;
+    }
     return true;
 }
 

@@ -21,8 +21,14 @@ struct WindowInfo {
 // mapped; id 0 if none appeared.
 WindowInfo findWindow(Display* dpy, const std::string& title, double seconds);
 
-// The whole screen, rows from the top, RGB.
+// A rectangle of the screen.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The whole screen, or a part of it, rows from the top, RGB.
 std::vector<std::uint8_t> capture(Display* dpy);
+std::vector<std::uint8_t> capture(Display* dpy, const Area& area);
 
 // The pointer's position on the screen.
 void pointer(Display* dpy, int& x, int& y);
@@ -55,5 +61,10 @@ void requestClose(Display* dpy, unsigned long window);
 
 // True if every pixel has this colour.
 bool uniform(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// True if every pixel of an image `width` pixels wide has this colour, except
+// those inside `area`.
+bool uniformOutside(const std::vector<std::uint8_t>& rgb, int width, const Area& area, std::uint8_t r,
+                    std::uint8_t g, std::uint8_t b);
 
 } // namespace screen

@@ -10,7 +10,7 @@
 
 Session::Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env,
                  Desktop desktop, const std::vector<std::string>& command)
-    : server(width, height)
+    : server(width, height), area{0, 0, width, height}
 {
     if (desktop == WithWindowManager)
         manager = std::make_unique<WindowManager>(server);
@@ -19,9 +19,9 @@ Session::Session(int width, int height, const std::vector<std::pair<std::string,
     window = screen::findWindow(server.connection(), "Ombrix Set", 30);
 }
 
-bool Session::ready() const
+bool Session::ready(int x, int y) const
 {
-    const bool up = window.id && screen::waitPointerAt(dpy(), 0, 0, 10);
+    const bool up = window.id && screen::waitPointerAt(dpy(), x, y, 10);
     readyAt = now();
     return up;
 }
@@ -40,7 +40,7 @@ bool Session::ready() const
 
 static int sampleStride(const Session& s)
 {
-    return std::max(1, int(std::sqrt(s.server.width() * s.server.height() / 4000.0)));
+    return std::max(1, int(std::sqrt(s.area.width * s.area.height / 4000.0)));
 }
 
 const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders{
@@ -57,8 +57,8 @@ std::vector<std::string> linesOf(const std::string& text)
 
 long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
 {
-    const int w = s.server.width();
-    const int h = s.server.height();
+    const int w = s.area.width;
+    const int h = s.area.height;
     // The clock starts after the program starts and before the pointer
     // reaches the corner; a shot may show a frame up to a second old.
     const long latest = long((shotAt - s.started) * 60.1) + 1;
@@ -71,12 +71,12 @@ long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
 
 bool judgeable(const Session& s, long k)
 {
-    return model::judgeable(s.server.width(), s.server.height(), model::stepTime(k), sampleStride(s));
+    return model::judgeable(s.area.width, s.area.height, model::stepTime(k), sampleStride(s));
 }
 
 static void expectModelPicture(const Session& s, const std::vector<std::uint8_t>& shot, long k)
 {
-    const model::Match m = model::compare(shot, s.server.width(), s.server.height(), model::stepTime(k));
+    const model::Match m = model::compare(shot, s.area.width, s.area.height, model::stepTime(k));
     EXPECT_GT(m.closeFraction(), 0.999) << "at step " << k << ": " << m.close << " of " << m.pixels;
     EXPECT_EQ(m.off, 0) << "at step " << k << ": off by up to " << m.worst;
 }

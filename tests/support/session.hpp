@@ -25,6 +25,9 @@ struct Session {
     std::unique_ptr<WindowManager> manager;
     std::unique_ptr<Program> program;
     screen::WindowInfo window;
+    // The part of the screen that the picture checks below capture and judge:
+    // the whole screen, unless a test narrows it to a window.
+    screen::Area area;
     double started = 0;
     mutable double readyAt = 0;
 
@@ -35,10 +38,11 @@ struct Session {
 
     Display* dpy() const { return server.connection(); }
 
-    // The window is up and the pointer has been put at the corner.
-    bool ready() const;
+    // The window is up and the pointer rests at (x, y): at the corner, where
+    // the program puts it, unless a test put it elsewhere.
+    bool ready(int x = 0, int y = 0) const;
 
-    std::vector<std::uint8_t> capture() const { return screen::capture(dpy()); }
+    std::vector<std::uint8_t> capture() const { return screen::capture(dpy(), area); }
 
     ::testing::AssertionResult endsWithStatusZero(double seconds = 10) { return ::endsWithStatusZero(*program, seconds); }
 };

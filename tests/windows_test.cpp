@@ -139,26 +139,32 @@ TEST(ScreensaverUnderWine, CoversTheScreenWithTheModelsPictureAndLeavesThePointe
     EXPECT_EQ(s.program->errors(), "");
 }
 
-// Wine traces each presented frame on its "wgl" channel. A frame is drawn
-// only once the animation has advanced, so there are never more frames than
-// steps: at most one every 16666 microseconds since the start.
-TEST(ScreensaverUnderWine, PresentsAFrameOnlyForEachStepOfTheAnimation)
+// Wine counts the frames presented on its "fps" channel and reports, every
+// 1.5 s or so, how many a second it counted since the last report. A frame is
+// drawn only once the animation has advanced, that is at most once every
+// 16666 microseconds: never more than 60 frames a second, with one more for
+// where a report's span begins. Drawing regardless would present hundreds a
+// second on this screen.
+TEST(ScreensaverUnderWine, PresentsAtMostSixtyFramesASecond)
 {
-    Session s = saverUnderWine({"/s"}, 160, 90, {{"WINEDEBUG", "+wgl"}});
+    Session s = saverUnderWine({"/s"}, 128, 72, {{"WINEDEBUG", "+fps"}});
     ASSERT_TRUE(s.ready(kPointerX, kPointerY));
-    sleepFor(5.0);
+    sleepFor(6.0);
     screen::tap(s.dpy(), "a");
     ASSERT_TRUE(s.endsWithStatusZero(kEndSeconds));
-    const double lived = now() - s.started;
-    const std::vector<std::string> trace = linesOf(s.program->errors());
-    const long frames = std::count_if(trace.begin(), trace.end(), [](const std::string& line) {
-        return line.find("wglSwapBuffers") != std::string::npos;
-    });
-    const long mostSteps = long(lived * 1e6 / 16666) + 1;
-    RecordProperty("frames", int(frames));
-    RecordProperty("mostSteps", int(mostSteps));
-    EXPECT_GE(frames, 60) << "too few frames counted for the count to tell";
-    EXPECT_LE(frames, mostSteps) << "in " << lived << " s";
+    std::vector<double> rates;
+    for (const std::string& line : linesOf(s.program->errors())) {
+        const std::size_t at = line.find("@ approx ");
+        if (at != std::string::npos)
+            rates.push_back(std::stod(line.substr(at + 9)));
+    }
+    std::string shown;
+    for (const double rate : rates)
+        shown += " " + std::to_string(rate);
+    RecordProperty("framesPerSecond", shown);
+    ASSERT_GE(rates.size(), 2u) << "reports:" << shown;
+    EXPECT_LE(*std::max_element(rates.begin(), rates.end()), 61.0) << "reports:" << shown;
+    EXPECT_GE(*std::max_element(rates.begin(), rates.end()), 10.0) << "too few frames to tell; reports:" << shown;
 }
 
 class ScreensaverEndsUnderWine : public ::testing::TestWithParam<Ending> {};
@@ -212,8 +218,9 @@ TEST(ScreensaverPreview, LivesInAChildFillingTheGivenWindowIgnoresInputAndEndsWi
     screen::focus(dpy, w.id);
     for (const char* key : {"a", "Escape", "space", "Return"})
         screen::tap(dpy, key);
-    for (const auto& [x, y] : {std::pair{100, 80}, {150, 100}, {5, 5}, {300, 170}})
+    for (const auto& [x, y] : {std::pair{100, 80}, {150, 100}, {5, 5}, {300, 170}, {60, 50}})
         screen::movePointer(dpy, x, y);
+    screen::click(dpy, 1);
     sleepFor(1.0);
     // Nothing but the host's window on the screen: no window of the saver's
     // own, nothing full-screen.
@@ -241,6 +248,8 @@ TEST(ScreensaverPreview, ShowsTheModelsPictureAt152x112InTheGivenWindowAndNothin
     ASSERT_EQ(s.window.width, 152);
     ASSERT_EQ(s.window.height, 112);
     s.area = {s.window.x, s.window.y, s.window.width, s.window.height};
+    // The first frame waits for the driver to compile the fragment program.
+    sleepFor(2.0);
     liveStep(s);
     EXPECT_TRUE(screen::uniformOutside(screen::capture(s.dpy()), 320, s.area, 0, 0, 0));
     screen::requestClose(s.dpy(), s.window.id);

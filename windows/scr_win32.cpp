@@ -51,7 +51,7 @@ Preview::Preview(HWND parentWindow)
 int Preview::run()
 {
     MSG msg;
-    while (IsWindow(parent)) {
+    while (IsWindow(parent) && IsWindow(child)) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -34,8 +34,8 @@ public:
     explicit Preview(HWND parent);
 
     // Draws each step of the animation until the parent window goes away
-    // (the dialog closed, or another screensaver chosen); returns the exit
-    // status, 0.
+    // (the dialog closed, or another screensaver chosen), or the child window
+    // is closed (a close request destroys it); returns the exit status, 0.
     int run();
 
 private:

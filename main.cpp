@@ -5,6 +5,7 @@
 
 #include "include/dismissal.hpp"
 #include "include/fractal.hpp"
+#include "linux/xwayland.hpp"
 
 int main()
 {
@@ -18,8 +19,9 @@ int main()
     sf::Vector2i mousePos;
     sf::Mouse::setPosition(sf::Vector2i(0, 0));
     // Where the platform refuses to move the pointer, its actual place is the
-    // reference, so that only a real movement ends the program.
-    sf::Vector2i currPos = sf::Mouse::getPosition(window);
+    // reference, so that only a real movement ends the program. Xwayland only
+    // pretends to move it: there the reference is learnt from the events.
+    Reference currPos{sf::Mouse::getPosition(window), !underXwayland()};
 
     for (;;) {
         while (window.pollEvent(e)) {
@@ -28,7 +30,8 @@ int main()
                 return 0;
             }
             mousePos = sf::Mouse::getPosition(window);
-            if (dismisses(e, mousePos, currPos)) {
+            currPos = learnt(currPos, mousePos);
+            if (dismisses(e, mousePos, currPos.at)) {
                 window.close();
                 return 0;
             }

@@ -126,6 +126,41 @@ else
   fail "share/man/man6/ombrix.6 missing"
 fi
 
+# The XScreenSaver display mode: where Debian's XScreenSaver looks for it, its
+# description for the settings dialog (named as the program, labelled with the
+# program's name, run with --root, and no settings, as it has none), and its
+# manual page.
+saver=$prefix/libexec/xscreensaver/ombrix-saver
+[ -f "$saver" ] && [ -x "$saver" ] && pass "libexec/xscreensaver/ombrix-saver is executable" ||
+  fail "libexec/xscreensaver/ombrix-saver missing or not executable"
+config=$prefix/share/xscreensaver/config/ombrix-saver.xml
+if [ -f "$config" ] && xmllint --noout "$config" 2>"$work/config.err"; then
+  xpath() { xmllint --xpath "$1" "$config" 2>/dev/null; }
+  [ "$(xpath 'string(/screensaver/@name)')" = ombrix-saver ] && pass "config names ombrix-saver" ||
+    fail "config name '$(xpath 'string(/screensaver/@name)')'"
+  [ "$(xpath 'string(/screensaver/@_label)')" = "Ombrix Set" ] && pass "config label Ombrix Set" ||
+    fail "config label '$(xpath 'string(/screensaver/@_label)')'"
+  [ "$(xpath 'string(/screensaver/command/@arg)')" = --root ] && pass "config runs it with --root" ||
+    fail "config command '$(xpath 'string(/screensaver/command/@arg)')'"
+  settings=$(xpath 'count(/screensaver//*[not(self::command or self::_description)])')
+  [ "$settings" = 0 ] && pass "config has no settings" || fail "config has $settings setting elements"
+  [ -n "$(xpath 'normalize-space(/screensaver/_description)')" ] && pass "config has a description" ||
+    fail "config has no description"
+else
+  fail "share/xscreensaver/config/ombrix-saver.xml missing or not well-formed: $(cat "$work/config.err" 2>/dev/null)"
+fi
+page=$prefix/share/man/man6/ombrix-saver.6
+if [ -f "$page" ]; then
+  warnings=$(groff -man -ww -z "$page" 2>&1; MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] && pass "ombrix-saver.6 renders silently" || fail "ombrix-saver.6: $warnings"
+  case $(lexgrog "$page" 2>&1) in
+    *'"ombrix-saver - '?*'"') pass "ombrix-saver.6 has a NAME line" ;;
+    *) fail "ombrix-saver.6 NAME line unreadable for whatis" ;;
+  esac
+else
+  fail "share/man/man6/ombrix-saver.6 missing"
+fi
+
 # The Debian package: same files, dependencies computed from the binary.
 if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)
@@ -137,7 +172,9 @@ if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/c
     esac
     contents=$(dpkg-deb -c "$deb")
     for f in ./usr/bin/ombrix ./usr/share/applications/ombrix.desktop \
-             ./usr/share/icons/hicolor/scalable/apps/ombrix.svg ./usr/share/man/man6/ombrix.6; do
+             ./usr/share/icons/hicolor/scalable/apps/ombrix.svg ./usr/share/man/man6/ombrix.6 \
+             ./usr/libexec/xscreensaver/ombrix-saver ./usr/share/xscreensaver/config/ombrix-saver.xml \
+             ./usr/share/man/man6/ombrix-saver.6; do
       grep -q " $f\$" <<<"$contents" && pass "package has $f" || fail "package lacks $f"
     done
   else

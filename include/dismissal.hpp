@@ -15,3 +15,28 @@ inline bool dismisses(const sf::Event& e, sf::Vector2i mousePos, sf::Vector2i cu
         return true;
     return std::abs(mousePos.x - currPos.x) > 15 || std::abs(mousePos.y - currPos.y) > 15;
 }
+
+// The reference position, and whether it is known yet.
+//
+// Xwayland, the X server of Wayland desktops, only pretends to move the
+// pointer: it reports the pointer at the place it was asked to move it to
+// until the compositor's pointer first enters one of its windows, and from
+// then on where the pointer really is; the real pointer never moved. There the
+// reference starts unknown, at the pretended place, and becomes the first
+// position reported anywhere else. That holds however late the compositor's
+// report comes. Where the pointer really rests on the pretended place, the
+// two reports are the same, so the first movement is taken as the reference.
+struct Reference {
+    sf::Vector2i at;
+    bool known;
+};
+
+// The reference once the live position `mousePos` has been read at an event.
+// While it is unknown the pointer is reported at the reference's place, so
+// only Escape ends the program.
+inline Reference learnt(Reference currPos, sf::Vector2i mousePos)
+{
+    if (currPos.known || mousePos == currPos.at)
+        return currPos;
+    return {mousePos, true};
+}

@@ -19,6 +19,11 @@ packages=(
   libpng-dev
   python3
   gnuplot-nox
+  # the display mode's tests run it under a real XScreenSaver, with its GL visual helper
+  xscreensaver xscreensaver-gl
+  # Telling Xwayland apart (RandR), and a real Wayland compositor for the
+  # end-to-end tests: sway with Xwayland, input through wayvnc, grim's shots.
+  libxrandr-dev libxfixes-dev sway xwayland wayvnc grim
   "$@"
 )
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 sf::Event key(sf::Event::EventType type, sf::Keyboard::Key code)
@@ -72,6 +74,49 @@ TEST(Dismissal, AnyOtherEventOnlyTestsThePointer)
         EXPECT_FALSE(dismisses(e, {15, 15}, {0, 0})) << "event type " << e.type;
         EXPECT_TRUE(dismisses(e, {16, 0}, {0, 0})) << "event type " << e.type;
     }
+}
+
+// The live positions read at a run of events, from the first, and the index
+// of the one that ends the program (-1: none does).
+struct Events {
+    const char* what;
+    Reference start;
+    std::vector<sf::Vector2i> positions;
+    int endsAt;
+};
+
+int endingIndex(const Events& run)
+{
+    const sf::Event moved = of(sf::Event::MouseMoved);
+    Reference currPos = run.start;
+    for (std::size_t i = 0; i < run.positions.size(); ++i) {
+        currPos = learnt(currPos, run.positions[i]);
+        if (dismisses(moved, run.positions[i], currPos.at))
+            return int(i);
+    }
+    return -1;
+}
+
+TEST(Dismissal, WhereTheMoveWasOnlyPretendedTheFirstPlaceReportedElsewhereIsTheReference)
+{
+    const Reference pretended{{0, 0}, false};
+    const Reference put{{0, 0}, true};
+    const Events runs[] = {
+        {"resting mid-screen, then a jiggle, then 40 px", pretended,
+         {{0, 0}, {0, 0}, {481, 270}, {484, 272}, {478, 268}, {496, 270}, {497, 270}}, 6},
+        {"the compositor's report long after start", pretended,
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {900, 500}, {900, 485}, {900, 516}}, 8},
+        {"resting within the box around the corner", pretended, {{0, 0}, {5, 5}, {20, 20}, {21, 5}}, 3},
+        {"resting on the corner: the first move is the reference", pretended,
+         {{0, 0}, {0, 0}, {40, 0}, {55, 0}, {56, 0}}, 4},
+        {"resting on the corner, moved in a mouse's small steps", pretended,
+         {{0, 0}, {0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}}, 4},
+        {"the move to the corner done: the corner is the reference", put, {{0, 0}, {15, 15}, {16, 0}}, 2},
+        {"the move done, then the pointer found elsewhere", put, {{0, 0}, {481, 270}}, 1},
+        {"the move refused", Reference{{105, 105}, true}, {{105, 105}, {120, 90}, {121, 105}}, 2},
+    };
+    for (const Events& run : runs)
+        EXPECT_EQ(endingIndex(run), run.endsAt) << run.what;
 }
 
 } // namespace

@@ -195,9 +195,10 @@ void focus(Display* dpy, unsigned long window)
         sleepFor(0.02);
 }
 
-unsigned long createWindow(Display* dpy)
+unsigned long createWindow(Display* dpy, const Area& area)
 {
-    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 10, 10, 0, 0, 0);
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), area.x, area.y, unsigned(area.width),
+                                         unsigned(area.height), 0, 0, 0);
     XMapRaised(dpy, w);
     XSync(dpy, False);
     XWindowAttributes a;

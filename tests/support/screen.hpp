@@ -21,12 +21,12 @@ struct WindowInfo {
 // mapped; id 0 if none appeared.
 WindowInfo findWindow(Display* dpy, const std::string& title, double seconds);
 
-// A rectangle of the screen.
+// A rectangle of the screen, in pixels from its top-left corner.
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The whole screen, or a part of it, rows from the top, RGB.
+// The whole screen, or an area of it; rows from the top, RGB.
 std::vector<std::uint8_t> capture(Display* dpy);
 std::vector<std::uint8_t> capture(Display* dpy, const Area& area);
 
@@ -45,9 +45,9 @@ void click(Display* dpy, unsigned button);
 // Gives the keyboard focus to `window`, waiting until it has it.
 void focus(Display* dpy, unsigned long window);
 
-// A small plain window of the test's own, 10x10 at (100, 100), mapped and
-// ready to take the focus.
-unsigned long createWindow(Display* dpy);
+// A small plain window of the test's own, 10x10 at (100, 100) unless an area
+// is given, mapped and ready to take the focus.
+unsigned long createWindow(Display* dpy, const Area& area = {100, 100, 10, 10});
 void destroyWindow(Display* dpy, unsigned long window);
 
 // Grabs the pointer for this connection, confined to `window`, as another

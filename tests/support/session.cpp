@@ -14,6 +14,13 @@ Session::Session(int width, int height, const std::vector<std::pair<std::string,
 {
     if (desktop == WithWindowManager)
         manager = std::make_unique<WindowManager>(server);
+    if (!command.empty())
+        start(command, env);
+}
+
+void Session::start(const std::vector<std::string>& command,
+                    const std::vector<std::pair<std::string, std::string>>& env)
+{
     started = now();
     program = std::make_unique<Program>(command, server.display(), env);
     window = screen::findWindow(server.connection(), "Ombrix Set", 30);
@@ -38,9 +45,9 @@ bool Session::ready(int x, int y) const
     return ::testing::AssertionSuccess();
 }
 
-static int sampleStride(const Session& s)
+static int sampleStride(const ProgramOnScreen& s)
 {
-    return std::max(1, int(std::sqrt(s.area.width * s.area.height / 4000.0)));
+    return std::max(1, int(std::sqrt(s.width() * s.height() / 4000.0)));
 }
 
 const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders{
@@ -55,10 +62,10 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
+long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt)
 {
-    const int w = s.area.width;
-    const int h = s.area.height;
+    const int w = s.width();
+    const int h = s.height();
     // The clock starts after the program starts and before the pointer
     // reaches the corner; a shot may show a frame up to a second old.
     const long latest = long((shotAt - s.started) * 60.1) + 1;
@@ -69,19 +76,19 @@ long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
     return model::nearestStep(shot, w, h, std::max(0L, near - 3), near + 3, 1);
 }
 
-bool judgeable(const Session& s, long k)
+bool judgeable(const ProgramOnScreen& s, long k)
 {
-    return model::judgeable(s.area.width, s.area.height, model::stepTime(k), sampleStride(s));
+    return model::judgeable(s.width(), s.height(), model::stepTime(k), sampleStride(s));
 }
 
-static void expectModelPicture(const Session& s, const std::vector<std::uint8_t>& shot, long k)
+static void expectModelPicture(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, long k)
 {
-    const model::Match m = model::compare(shot, s.area.width, s.area.height, model::stepTime(k));
+    const model::Match m = model::compare(shot, s.width(), s.height(), model::stepTime(k));
     EXPECT_GT(m.closeFraction(), 0.999) << "at step " << k << ": " << m.close << " of " << m.pixels;
     EXPECT_EQ(m.off, 0) << "at step " << k << ": off by up to " << m.worst;
 }
 
-long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt)
+long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt)
 {
     const long k = locatedStep(s, shot, shotAt);
     if (judgeable(s, k))
@@ -91,7 +98,7 @@ long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double
     return k;
 }
 
-long liveStep(const Session& s, double* shotAt)
+long liveStep(const ProgramOnScreen& s, double* shotAt)
 {
     // The moments the model cannot judge come in spells of up to some 15 s.
     for (int attempt = 0; attempt < 60; ++attempt) {
@@ -110,7 +117,7 @@ long liveStep(const Session& s, double* shotAt)
     return -1;
 }
 
-void expectSixtyStepsASecond(const Session& s)
+void expectSixtyStepsASecond(const ProgramOnScreen& s)
 {
     sleepFor(2.0);
     double firstAt, secondAt;

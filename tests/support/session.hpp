@@ -18,23 +18,41 @@
 // The program ends within `seconds`, by itself, with exit status 0.
 ::testing::AssertionResult endsWithStatusZero(Program& program, double seconds = 10);
 
-struct Session {
+// A program under test and the screen it shows its picture on, as the
+// picture checks below see them.
+struct ProgramOnScreen {
+    double started = 0;          // when the program was started
+    mutable double readyAt = 0;  // when its window was seen up, after its clock started
+
+    virtual ~ProgramOnScreen() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // The picture's area of the screen, rows from the top, RGB.
+    virtual std::vector<std::uint8_t> capture() const = 0;
+};
+
+struct Session : ProgramOnScreen {
     enum Desktop { Bare, WithWindowManager };
 
     XServer server;
     std::unique_ptr<WindowManager> manager;
     std::unique_ptr<Program> program;
     screen::WindowInfo window;
-    // The part of the screen that the picture checks below capture and judge:
-    // the whole screen, unless a test narrows it to a window.
+    // Where on the screen the picture is: the whole screen unless a test
+    // gives the program a window of its own to draw in.
     screen::Area area;
-    double started = 0;
-    mutable double readyAt = 0;
 
     // `command` runs the program under test: the Linux executable, or the
-    // Windows one under Wine.
+    // Windows one under Wine. With an empty command nothing is started: the
+    // test calls start() once its own set-up is on the screen, or sets
+    // `started`, `window` and `readyAt` for a program that something else
+    // starts.
     Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {},
             Desktop desktop = Bare, const std::vector<std::string>& command = {OMBRIX_EXE});
+
+    // Starts the program and waits for its window, titled "Ombrix Set".
+    void start(const std::vector<std::string>& command,
+               const std::vector<std::pair<std::string, std::string>>& env = {});
 
     Display* dpy() const { return server.connection(); }
 
@@ -42,7 +60,9 @@ struct Session {
     // the program puts it, unless a test put it elsewhere.
     bool ready(int x = 0, int y = 0) const;
 
-    std::vector<std::uint8_t> capture() const { return screen::capture(dpy(), area); }
+    int width() const override { return area.width; }
+    int height() const override { return area.height; }
+    std::vector<std::uint8_t> capture() const override { return screen::capture(dpy(), area); }
 
     ::testing::AssertionResult endsWithStatusZero(double seconds = 10) { return ::endsWithStatusZero(*program, seconds); }
 };
@@ -54,23 +74,23 @@ std::vector<std::string> linesOf(const std::string& text);
 
 // The step of the animation that a screenshot taken at `shotAt` shows, near
 // the step real time has reached (the program steps at about 60 a second).
-long locatedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt);
+long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt);
 
 // True when the model can judge the picture at step k pixel by pixel: at
 // some moments the picture sits on a bifurcation, where the last bits of the
 // driver's sines and cosines decide more than 1% of it (model::sensitivity).
-bool judgeable(const Session& s, long k);
+bool judgeable(const ProgramOnScreen& s, long k);
 
 // Locates the step a screenshot shows and, where the model can judge it,
 // checks every pixel against the model at that step (adding a test failure
 // when they differ); returns the step.
-long matchedStep(const Session& s, const std::vector<std::uint8_t>& shot, double shotAt);
+long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt);
 
 // Captures the live screen until it shows a step the model can judge (tries
 // half a second apart), checks it as matchedStep does and returns the step,
 // with the moment of the capture in `*shotAt` if given.
-long liveStep(const Session& s, double* shotAt = nullptr);
+long liveStep(const ProgramOnScreen& s, double* shotAt = nullptr);
 
 // Checks that the live picture advances about 60 steps per real second, on
 // two captures some five seconds apart, each matched against the model.
-void expectSixtyStepsASecond(const Session& s);
+void expectSixtyStepsASecond(const ProgramOnScreen& s);

@@ -1,0 +1,296 @@
+// The XScreenSaver display mode on virtual X servers: in a window of the
+// test's own, as the settings dialog's preview gives it one; under a real
+// XScreenSaver, installed; how fast it presents frames; and how it ends.
+
+#include "support/session.hpp"
+#include "support/xscreensaver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string hexId(unsigned long id)
+{
+    std::ostringstream out;
+    out << "0x" << std::hex << id;
+    return out.str();
+}
+
+// Waits up to ten seconds for the first frame: the window is black until then.
+bool drawn(const Session& s)
+{
+    const double until = now() + 10;
+    while (screen::uniform(s.capture(), 0, 0, 0) && now() < until)
+        sleepFor(0.05);
+    return !screen::uniform(s.capture(), 0, 0, 0);
+}
+
+// A screen with a window of the test's own on it, `area` of the screen, and
+// the display mode drawing in that window.
+struct Preview {
+    Session s;
+    unsigned long parent;
+
+    explicit Preview(const screen::Area& area, const std::vector<std::pair<std::string, std::string>>& env = {})
+        : s(320, 180, {}, Session::Bare, {}), parent(screen::createWindow(s.dpy(), area))
+    {
+        s.area = area;
+        s.start({OMBRIX_SAVER_EXE, "--window-id", hexId(parent)}, env);
+        s.readyAt = now();
+    }
+};
+
+// Waits up to five seconds for a window to have this size.
+bool waitSize(Display* dpy, unsigned long window, int width, int height)
+{
+    const double until = now() + 5;
+    XWindowAttributes a{};
+    while (XGetWindowAttributes(dpy, window, &a), (a.width != width || a.height != height) && now() < until)
+        sleepFor(0.02);
+    return a.width == width && a.height == height;
+}
+
+TEST(Preview, ShowsTheModelsPictureInTheGivenWindowFollowsItsSizeAndEndsWithIt)
+{
+    Preview p({40, 20, 200, 150});
+    Session& s = p.s;
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set inside the given one";
+    ASSERT_TRUE(drawn(s));
+    EXPECT_EQ(s.window.x, 40);
+    EXPECT_EQ(s.window.y, 20);
+    EXPECT_EQ(s.window.width, 200);
+    EXPECT_EQ(s.window.height, 150);
+    liveStep(s);
+
+    // Portrait now: the same picture at the new size, not a scaled one.
+    XResizeWindow(s.dpy(), p.parent, 120, 160);
+    XSync(s.dpy(), False);
+    s.area = {40, 20, 120, 160};
+    ASSERT_TRUE(waitSize(s.dpy(), s.window.id, 120, 160)) << "the display mode's window kept its size";
+    sleepFor(0.5);
+    liveStep(s);
+
+    screen::destroyWindow(s.dpy(), p.parent);
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+    for (const std::string& line : linesOf(s.program->errors()))
+        EXPECT_EQ(line, "Setting vertical sync not supported");
+}
+
+TEST(Preview, KeysClicksAndPointerMovesNeitherEndItNorMoveThePointer)
+{
+    Preview p({40, 20, 200, 150});
+    Session& s = p.s;
+    ASSERT_TRUE(s.window.id);
+    ASSERT_TRUE(drawn(s));
+    screen::focus(s.dpy(), s.window.id);
+    for (const auto& [x, y] : {std::pair{100, 80}, {180, 150}, {41, 21}, {300, 10}, {120, 90}}) {
+        screen::movePointer(s.dpy(), x, y);
+        sleepFor(0.1);
+    }
+    for (const char* key : {"Escape", "space", "a", "Return", "q"})
+        screen::tap(s.dpy(), key);
+    screen::click(s.dpy(), 1);
+    screen::click(s.dpy(), 3);
+    sleepFor(1.0);
+
+    EXPECT_TRUE(s.program->running()) << "ended on input";
+    int x, y;
+    screen::pointer(s.dpy(), x, y);
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, 90);
+    liveStep(s);  // still drawing
+    kill(s.program->pid(), SIGTERM);
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+}
+
+// Started by hand with no window to draw in, on a desktop with a window
+// manager.
+TEST(ByHand, ItOpensAnOrdinaryWindowShowingTheModelsPictureThatACloseRequestEnds)
+{
+    Session s(320, 180, {}, Session::WithWindowManager, {OMBRIX_SAVER_EXE});
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    EXPECT_TRUE(s.window.decorated);
+    EXPECT_EQ(s.window.width, 160);
+    EXPECT_EQ(s.window.height, 90);
+    s.area = {s.window.x, s.window.y, s.window.width, s.window.height};
+    ASSERT_TRUE(drawn(s));
+    s.readyAt = now();
+    liveStep(s);
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero(5));
+}
+
+// SIGTERM is how XScreenSaver ends a display mode: it ends normally, with
+// status 0, and its window is gone.
+class OnSigterm : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OnSigterm, ItEndsWithinASecondWithStatusZeroLeavingNoWindow)
+{
+    const bool given = GetParam();
+    Session s(320, 180, {}, Session::Bare, {});
+    if (given) {
+        const screen::Area area{0, 0, 320, 180};
+        s.start({OMBRIX_SAVER_EXE, "--window-id", hexId(screen::createWindow(s.dpy(), area))});
+    } else {
+        s.start({OMBRIX_SAVER_EXE});
+    }
+    ASSERT_TRUE(s.window.id);
+    sleepFor(1.0);
+    kill(s.program->pid(), SIGTERM);
+    EXPECT_TRUE(s.endsWithStatusZero(1.0));
+    EXPECT_EQ(screen::findWindow(s.dpy(), "Ombrix Set", 0).id, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(GivenAndOwnWindow, OnSigterm, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "InAGivenWindow" : "InItsOwnWindow"); });
+
+// The frames a program presents in a run, counted by the swap counter.
+long presented(const std::string& countFile)
+{
+    long count = -1;
+    std::ifstream(countFile) >> count;
+    return count;
+}
+
+// On a small screen, where the driver takes several frames a step, the
+// display mode presents at most one frame a step, so at most about 60 a
+// second.
+TEST(FrameRate, AtMostOneFrameAStep)
+{
+    const std::string countFile = "/tmp/ombrix-swaps-" + std::to_string(getpid());
+    Preview p({0, 0, 160, 90}, {{"LD_PRELOAD", OMBRIX_SWAP_COUNTER}, {"OMBRIX_SWAP_COUNT", countFile}});
+    ASSERT_TRUE(p.s.window.id);
+    sleepFor(3.0);
+    kill(p.s.program->pid(), SIGTERM);
+    const double seconds = now() - p.s.started;
+    ASSERT_TRUE(p.s.endsWithStatusZero(5));
+    const long frames = presented(countFile);
+    std::filesystem::remove(countFile);
+
+    // No more frames than steps of 16666 microseconds since it started; and
+    // the count is real: well above none.
+    EXPECT_LE(frames, seconds * 60.0024 + 1);
+    EXPECT_GT(frames, 30);
+    ::testing::Test::RecordProperty("framesPerSecond", std::to_string(frames / seconds));
+}
+
+// The installed display mode under XScreenSaver 6, which runs as nobody.
+class UnderXScreenSaver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char prefix[] = "/tmp/ombrix-prefix-XXXXXX";
+        ASSERT_TRUE(mkdtemp(prefix));
+        prefix_ = prefix;
+        std::filesystem::permissions(prefix_, std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                     std::filesystem::perm_options::add);
+        Program install({"cmake", "--install", OMBRIX_BUILD_DIR, "--prefix", prefix_, "--component", "xscreensaver"},
+                        "");
+        int status = 0;
+        ASSERT_TRUE(install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << install.errors();
+    }
+
+    static void TearDownTestSuite() { std::filesystem::remove_all(prefix_); }
+
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "starting XScreenSaver as nobody takes root";
+        exe_ = prefix_ + "/" + OMBRIX_SAVER_INSTALLED;
+        ASSERT_TRUE(std::filesystem::exists(exe_)) << exe_;
+        xscreensaver_ = std::make_unique<XScreenSaver>(s_.server, "GL: " + exe_ + " --root");
+    }
+
+    // Activates XScreenSaver and finds the display mode's window and process.
+    pid_t activate()
+    {
+        s_.started = now();
+        EXPECT_TRUE(xscreensaver_->command("-activate"));
+        s_.window = screen::findWindow(s_.dpy(), "Ombrix Set", 30);
+        s_.readyAt = now();
+        return XScreenSaver::process(exe_, 5);
+    }
+
+    // Every line XScreenSaver logged about the display mode's process: that
+    // it started it, and that it ended it; nothing about how it ended.
+    void expectNothingAbnormalLogged(pid_t pid)
+    {
+        const std::string log = xscreensaver_->log();
+        const std::string about = "pid " + std::to_string(pid);
+        int lines = 0;
+        for (const std::string& line : linesOf(log)) {
+            const std::size_t at = line.find(about);
+            if (at == std::string::npos || std::isdigit(static_cast<unsigned char>(line[at + about.size()])))
+                continue;
+            ++lines;
+            EXPECT_TRUE(line.find("forked") != std::string::npos || line.find("killing") != std::string::npos)
+                << line;
+        }
+        EXPECT_EQ(lines, 2) << log;
+    }
+
+    static std::string prefix_;
+    std::string exe_;
+    Session s_{320, 180, {}, Session::Bare, {}};
+    std::unique_ptr<XScreenSaver> xscreensaver_;
+};
+
+std::string UnderXScreenSaver::prefix_;
+
+TEST_F(UnderXScreenSaver, ActivateShowsTheModelsPictureAndDeactivateEndsItWithStatusZero)
+{
+    const pid_t pid = activate();
+    ASSERT_TRUE(s_.window.id) << "no window titled Ombrix Set:\n" << xscreensaver_->log();
+    ASSERT_TRUE(drawn(s_));
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(s_.window.x, 0);
+    EXPECT_EQ(s_.window.y, 0);
+    EXPECT_EQ(s_.window.width, 320);
+    EXPECT_EQ(s_.window.height, 180);
+    liveStep(s_);
+
+    ASSERT_TRUE(xscreensaver_->command("-deactivate"));
+    int status = 0;
+    ASSERT_TRUE(XScreenSaver::waitEnded(pid, 5, status))
+        << "not ended 5 s after -deactivate, or ended before it:\n" << xscreensaver_->log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(screen::findWindow(s_.dpy(), "Ombrix Set", 0).id, 0u);
+    expectNothingAbnormalLogged(pid);
+}
+
+// Input while it runs is XScreenSaver's: XScreenSaver takes it and ends the
+// display mode, which neither crashes nor ends by itself first.
+TEST_F(UnderXScreenSaver, InputEndsItThroughXScreenSaverWithStatusZero)
+{
+    const pid_t pid = activate();
+    ASSERT_TRUE(s_.window.id) << xscreensaver_->log();
+    ASSERT_TRUE(drawn(s_));
+    ASSERT_GT(pid, 0);
+    // XScreenSaver pays no heed to input in the first moments after it
+    // blanks the screen: keys and moves go on until it ends the display mode.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 20 && !ended; ++i) {
+        screen::movePointer(s_.dpy(), 100 + 10 * i, 60 + 5 * i);
+        screen::tap(s_.dpy(), i % 2 ? "a" : "Escape");
+        ended = XScreenSaver::waitEnded(pid, 0.5, status);
+    }
+    ASSERT_TRUE(ended) << "not ended after 10 s of input, or ended before it:\n" << xscreensaver_->log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    expectNothingAbnormalLogged(pid);
+}
+
+} // namespace

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs a build tree into a scratch prefix and checks what a desktop needs
 # from it: the program, a menu entry that validates and points at the program
-# and its icon, icons of the right sizes showing a real picture, a manual page
-# that renders cleanly, and a Debian package whose dependencies name SFML.
+# and its icon, icons of the right sizes showing a real picture, compressed
+# manual pages that render cleanly, software-centre metainfo that AppStream
+# validates, the licence and the changelog, and a Debian package whose
+# dependencies name SFML, which carries all that and passes lintian without
+# an error or a warning.
 #
 # usage: check-install.sh BUILD_DIR
 set -uo pipefail
 
 build=${1:?usage: check-install.sh BUILD_DIR}
+source=$(dirname "$0")/..
 work=$(mktemp -d)
 prefix=$work/prefix
 
@@ -109,22 +113,61 @@ done
 [ -f "$hicolor/48x48/apps/$icon.png" ] || fail "no 48x48 PNG icon, the size every theme falls back to"
 [ "$pngs" -gt 0 ] || fail "no PNG icons under share/icons/hicolor"
 
-# The manual page: renders without a warning and has a NAME line for whatis.
-page=$prefix/share/man/man6/ombrix.6
-if [ -f "$page" ]; then
-  warnings=$(groff -man -ww -z "$page" 2>&1)
-  [ -z "$warnings" ] && pass "groff -man -ww is silent" || fail "groff: $warnings"
+# The manual pages: compressed, as Debian wants them, rendering without a
+# warning, each with a NAME line for whatis.
+pages=0
+for page in "$prefix"/share/man/man*/*; do
+  [ -e "$page" ] || continue
+  pages=$((pages + 1))
+  name=$(basename "$page")
+  case $name in
+    *.gz) pass "$name is compressed" ;;
+    *) fail "$name is not compressed"; continue ;;
+  esac
+  name=${name%.gz}
+  header="$(tr a-z A-Z <<<"${name%.*}")(${name##*.})"
+  warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] && pass "groff -man -ww is silent on $name" || fail "groff on $name: $warnings"
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/man.txt")
-  [ -z "$warnings" ] && pass "man -l is silent" || fail "man -l: $warnings"
-  grep -q '^OMBRIX(6)' "$work/man.txt" && pass "man -l renders OMBRIX(6)" || fail "man -l rendered no OMBRIX(6) header"
+  [ -z "$warnings" ] && pass "man -l is silent on $name" || fail "man -l $name: $warnings"
+  grep -qF "$header" <(head -n 1 "$work/man.txt") && pass "man -l renders $header" || fail "man -l rendered no $header header"
   whatis=$(lexgrog "$page" 2>&1)
   case $whatis in
-    *'"ombrix - '?*'"') pass "NAME line: $whatis" ;;
+    *'"'"${name%.*}"' - '?*'"') pass "NAME line: $whatis" ;;
     *) fail "NAME line unreadable for whatis: $whatis" ;;
   esac
+done
+[ -f "$prefix/share/man/man6/ombrix.6.gz" ] || fail "share/man/man6/ombrix.6.gz missing"
+
+# The software-centre metainfo: valid by AppStream's own validator, and,
+# with the installed tree, launching the installed menu entry; it, the
+# changelog and the project's version name the same release.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null)
+if [ -n "$metainfo" ]; then
+  for file in $metainfo; do
+    appstreamcli validate --no-net "$file" >"$work/appstream.log" 2>&1 &&
+      pass "appstreamcli validate $(basename "$file")" || fail "appstreamcli validate: $(cat "$work/appstream.log")"
+    release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$file")
+    [ "$release" = "$version" ] && pass "metainfo's release $release" || fail "metainfo's latest release '$release', not $version"
+  done
+  appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 &&
+    pass "appstreamcli validate-tree" || fail "appstreamcli validate-tree: $(cat "$work/appstream.log")"
 else
-  fail "share/man/man6/ombrix.6 missing"
+  fail "no share/metainfo/*.metainfo.xml"
 fi
+doc=$prefix/share/doc/ombrix
+changelog=$(zcat "$doc/changelog.gz" 2>/dev/null | dpkg-parsechangelog -l - -S Version 2>&1)
+[ "$changelog" = "$version" ] && pass "changelog.gz starts at $version" || fail "changelog.gz's latest version '$changelog', not $version"
+# The licence: LICENSE, whole, as the copyright file's Zlib licence.
+holds_licence() {
+  local text
+  text=$(awk '/^License: Zlib$/ { on = 1; next } on && /^$/ { exit } on' "$1" | sed 's/^ //; s/^\.$//')
+  grep -qxF "Copyright: $(sed -n '1s/^Copyright (c) //p' "$source/LICENSE")" "$1" &&
+    [ -n "$text" ] && [ "$text" = "$(sed 1,2d "$source/LICENSE")" ]
+}
+holds_licence "$doc/copyright" && pass "share/doc/ombrix/copyright holds LICENSE" ||
+  fail "share/doc/ombrix/copyright missing or without LICENSE"
 
 # The XScreenSaver display mode: where Debian's XScreenSaver looks for it, its
 # description for the settings dialog (named as the program, labelled with the
@@ -149,17 +192,7 @@ if [ -f "$config" ] && xmllint --noout "$config" 2>"$work/config.err"; then
 else
   fail "share/xscreensaver/config/ombrix-saver.xml missing or not well-formed: $(cat "$work/config.err" 2>/dev/null)"
 fi
-page=$prefix/share/man/man6/ombrix-saver.6
-if [ -f "$page" ]; then
-  warnings=$(groff -man -ww -z "$page" 2>&1; MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] && pass "ombrix-saver.6 renders silently" || fail "ombrix-saver.6: $warnings"
-  case $(lexgrog "$page" 2>&1) in
-    *'"ombrix-saver - '?*'"') pass "ombrix-saver.6 has a NAME line" ;;
-    *) fail "ombrix-saver.6 NAME line unreadable for whatis" ;;
-  esac
-else
-  fail "share/man/man6/ombrix-saver.6 missing"
-fi
+[ -f "$prefix/share/man/man6/ombrix-saver.6.gz" ] || fail "share/man/man6/ombrix-saver.6.gz missing"
 
 # The Debian package: same files, dependencies computed from the binary.
 if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
@@ -171,12 +204,24 @@ if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/c
       *) fail "Depends '$depends' names no SFML library" ;;
     esac
     contents=$(dpkg-deb -c "$deb")
-    for f in ./usr/bin/ombrix ./usr/share/applications/ombrix.desktop \
-             ./usr/share/icons/hicolor/scalable/apps/ombrix.svg ./usr/share/man/man6/ombrix.6 \
+    for f in ./usr/bin/ombrix ./usr/share/applications/ombrix.desktop ./usr/share/metainfo/${metainfo##*/} \
+             ./usr/share/icons/hicolor/scalable/apps/ombrix.svg ./usr/share/man/man6/ombrix.6.gz \
+             ./usr/share/doc/ombrix/copyright ./usr/share/doc/ombrix/changelog.gz \
              ./usr/libexec/xscreensaver/ombrix-saver ./usr/share/xscreensaver/config/ombrix-saver.xml \
-             ./usr/share/man/man6/ombrix-saver.6; do
+             ./usr/share/man/man6/ombrix-saver.6.gz; do
       grep -q " $f\$" <<<"$contents" && pass "package has $f" || fail "package lacks $f"
     done
+    dpkg-deb -x "$deb" "$work/unpacked"
+    holds_licence "$work/unpacked/usr/share/doc/ombrix/copyright" && pass "the package's copyright holds LICENSE" ||
+      fail "the package's copyright file is missing or without LICENSE"
+    # Debian's own checker: not an error, not a warning.
+    tags=$(lintian --fail-on error,warning "$deb" 2>"$work/lintian.err")
+    status=$?
+    if [ "$status" -eq 0 ] && ! grep -q '^[EW]: ' <<<"$tags"; then
+      pass "lintian: no error or warning"
+    else
+      fail "lintian (status $status): $tags $(grep -v 'root privileges' "$work/lintian.err")"
+    fi
   else
     fail "cpack made no .deb"
   fi

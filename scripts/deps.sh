@@ -1,31 +1,54 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Ombrix Set needs on a Debian
-# machine, and the further packages named as arguments.
+# Installs the Debian packages that one of the project's commands needs, and
+# no more; each command's script calls it with its own name:
+#
+#   run           scripts/run.sh on a display: build a release and start it
+#   run-headless  scripts/run.sh without a display: also the preview
+#   test          scripts/test.sh: build and run the tests
+#   windows       scripts/windows.sh: the Windows cross build
+#   test-windows  scripts/test-windows.sh: the Windows tests under Wine
+#   bench         bench/run.sh: the benchmark
 #
 # Installing takes root: as another user it runs apt-get through sudo, and
 # where there is no sudo it names the missing packages and the command that
 # installs them, and fails.
+#
+# usage: scripts/deps.sh COMMAND
 set -euo pipefail
 
-packages=(
-  g++ cmake make
-  libsfml-dev
-  libgtest-dev
-  xvfb libgl1-mesa-dri
-  libx11-dev libxtst-dev
-  xdotool wmctrl fluxbox imagemagick ffmpeg
-  glslang-tools
-  desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file
-  libpng-dev
-  python3
-  gnuplot-nox
-  # the display mode's tests run it under a real XScreenSaver, with its GL visual helper
-  xscreensaver xscreensaver-gl
-  # Telling Xwayland apart (RandR), and a real Wayland compositor for the
-  # end-to-end tests: sway with Xwayland, input through wayvnc, grim's shots.
-  libxrandr-dev libxfixes-dev sway xwayland wayvnc grim
-  "$@"
-)
+# Building a release: the compiler, CMake, SFML, Xlib with RandR (telling
+# Xwayland apart; the display mode's window), and libpng for the icons drawn
+# at build time.
+build=(g++ cmake make libsfml-dev libx11-dev libxrandr-dev libpng-dev)
+# The program on a private virtual screen, drawn by Mesa's software driver,
+# found and driven with xdotool.
+virtual_screen=(xvfb libgl1-mesa-dri xdotool)
+# The preview: recorded with ffmpeg, the contact sheet made with ImageMagick.
+preview=("${virtual_screen[@]}" ffmpeg imagemagick)
+# The test support's X libraries (the benchmark uses them too), and GoogleTest.
+x_libraries=(libxtst-dev libxfixes-dev)
+test_build=("${x_libraries[@]}" libgtest-dev)
+# The Windows cross compiler; ccache keeps SFML's build between builds.
+windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache)
+
+case ${1:-} in
+  run) packages=("${build[@]}") ;;
+  run-headless) packages=("${build[@]}" "${preview[@]}") ;;
+  test)
+    packages=("${build[@]}" "${test_build[@]}" "${preview[@]}"
+      wmctrl fluxbox glslang-tools
+      desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
+      sway xwayland wayvnc grim
+      xscreensaver xscreensaver-gl)
+    ;;
+  windows) packages=("${windows[@]}") ;;
+  test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" wine wine64 python3) ;;
+  bench) packages=("${build[@]}" "${x_libraries[@]}" xvfb libgl1-mesa-dri python3 gnuplot-nox) ;;
+  *)
+    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|bench" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,7 +59,7 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "Ombrix Set needs Debian packages that are not installed: ${missing[*]}" >&2
+    echo "Ombrix Set's '$1' needs Debian packages that are not installed: ${missing[*]}" >&2
     echo "Installing them takes root. As root, run:" >&2
     echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1

@@ -16,7 +16,7 @@ set -euo pipefail
 preview=$(realpath -m "${OMBRIX_PREVIEW:-$(dirname "$0")/../ombrix-preview}")
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+if [ -n "${DISPLAY:-}" ]; then scripts/deps.sh run; else scripts/deps.sh run-headless; fi
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-release --parallel "$(nproc)"
 program=$PWD/build-release/ombrix

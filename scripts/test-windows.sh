@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+scripts/deps.sh test-windows
 scripts/windows.sh -DBUILD_TESTING=ON
 build=$(cd "${BUILD_DIR:-build-windows}" && pwd)
 cmake -S . -B "$build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "-DOMBRIX_WINDOWS_BUILD=$build/win64"

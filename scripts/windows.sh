@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache
+scripts/deps.sh windows
 
 mkdir -p "${BUILD_DIR:-build-windows}"
 build=$(cd "${BUILD_DIR:-build-windows}" && pwd)

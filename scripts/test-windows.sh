@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh test-windows
-scripts/windows.sh
+scripts/windows.sh -DBUILD_TESTING=ON
 build=$(cd "${BUILD_DIR:-build-windows}" && pwd)
 cmake -S . -B "$build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "-DOMBRIX_WINDOWS_BUILD=$build/win64"
 cmake --build "$build/test" --target windows_test --parallel "$(nproc)"

@@ -2,7 +2,9 @@
 # Installs what is missing, cross-builds Ombrix Set for 64-bit Windows with
 # MinGW-w64 and SFML 2.6.2 linked statically, and writes
 # BUILD_DIR/win64/ombrix-VERSION-win64.zip (BUILD_DIR defaults to
-# build-windows); prints the zip's path.
+# build-windows); prints the zip's path. Arguments go to CMake when it
+# configures the build (-DBUILD_TESTING=ON adds the programs the tests under
+# Wine use).
 #
 # SFML's source comes from SFML_SOURCE, a directory or a .tar.gz, when given,
 # else from ../shared/vendor/SFML-2.6.2.tar.gz when present, else from SFML's
@@ -37,7 +39,7 @@ fi
 export CCACHE_BASEDIR=$PWD
 cmake -S . -B "$build/win64" --toolchain cmake/mingw-w64-x86_64.cmake --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  "-DOMBRIX_ICON_TOOL=$build/icon/data/ombrix_icon" "${sfml[@]}" >/dev/null
+  "-DOMBRIX_ICON_TOOL=$build/icon/data/ombrix_icon" "${sfml[@]}" "$@" >/dev/null
 cmake --build "$build/win64" --parallel "$(nproc)"
 cpack --config "$build/win64/CPackConfig.cmake" -B "$build/win64" >/dev/null
 ls "$build"/win64/ombrix-*-win64.zip

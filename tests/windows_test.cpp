@@ -1,11 +1,14 @@
-// The Windows executable under Wine on virtual X servers, held to the same
-// rules as the Linux one: its window, the model's picture at the step real
-// time has reached, the animation's speed, and how it ends.
+// The Windows executables under Wine on virtual X servers. The program, held
+// to the same rules as the Linux one: its window, the model's picture at the
+// step real time has reached, the animation's speed, and how it ends. The
+// screensaver: full screen, its preview in another program's window, and its
+// settings.
 
 #include "support/session.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -92,5 +95,198 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"CloseRequest",
                              [](const Session& s) { screen::requestClose(s.dpy(), s.window.id); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The screensaver full screen: started with the pointer away from the
+// corner, where it stays, as the reference of the pointer's moves.
+constexpr int kPointerX = 100, kPointerY = 60;
+
+std::vector<std::string> saverCommand(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{OMBRIX_WINE_RUN, OMBRIX_WINDOWS_SCR};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+Session saverUnderWine(const std::vector<std::string>& args, int width, int height,
+                       std::vector<std::pair<std::string, std::string>> env = {})
+{
+    env.emplace_back("OMBRIX_POINTER_AT", std::to_string(kPointerX) + " " + std::to_string(kPointerY));
+    return Session(width, height, env, Session::Bare, saverCommand(args));
+}
+
+TEST(ScreensaverUnderWine, CoversTheScreenWithTheModelsPictureAndLeavesThePointerWhereItWas)
+{
+    Session s = saverUnderWine({"/S"}, 320, 180);
+    ASSERT_TRUE(s.ready(kPointerX, kPointerY)) << "no window titled Ombrix Set, or the pointer moved";
+    sleepFor(1.0);
+    const screen::WindowInfo w = screen::findWindow(s.dpy(), "Ombrix Set", 5);
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+    EXPECT_EQ(w.width, 320);
+    EXPECT_EQ(w.height, 180);
+    liveStep(s);
+    int x, y;
+    screen::pointer(s.dpy(), x, y);
+    EXPECT_EQ(x, kPointerX);
+    EXPECT_EQ(y, kPointerY);
+
+    // 15 pixels on each axis from where the pointer was is still in reach.
+    screen::movePointer(s.dpy(), kPointerX + 15, kPointerY - 15);
+    sleepFor(1.0);
+    EXPECT_TRUE(s.program->running());
+    screen::tap(s.dpy(), "a");
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+    EXPECT_EQ(s.program->errors(), "");
+}
+
+// Wine counts the frames presented on its "fps" channel and reports, every
+// 1.5 s or so, how many a second it counted since the last report. A frame is
+// drawn only once the animation has advanced, that is at most once every
+// 16666 microseconds: at most 60 frames a second, and two more in a report's
+// span (which ends just after 1.5 s, to the millisecond) for a step at each
+// of its ends, so at most 61.4 a second. Drawing regardless would present
+// hundreds a second on this screen.
+TEST(ScreensaverUnderWine, PresentsAtMostSixtyFramesASecond)
+{
+    Session s = saverUnderWine({"/s"}, 128, 72, {{"WINEDEBUG", "+fps"}});
+    ASSERT_TRUE(s.ready(kPointerX, kPointerY));
+    sleepFor(6.0);
+    screen::tap(s.dpy(), "a");
+    ASSERT_TRUE(s.endsWithStatusZero(kEndSeconds));
+    std::vector<double> rates;
+    for (const std::string& line : linesOf(s.program->errors())) {
+        const std::size_t at = line.find("@ approx ");
+        if (at != std::string::npos)
+            rates.push_back(std::stod(line.substr(at + 9)));
+    }
+    std::string shown;
+    for (const double rate : rates)
+        shown += " " + std::to_string(rate);
+    RecordProperty("framesPerSecond", shown);
+    ASSERT_GE(rates.size(), 2u) << "reports:" << shown;
+    EXPECT_LE(*std::max_element(rates.begin(), rates.end()), 61.4) << "reports:" << shown;
+    EXPECT_GE(*std::max_element(rates.begin(), rates.end()), 10.0) << "too few frames to tell; reports:" << shown;
+}
+
+class ScreensaverEndsUnderWine : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ScreensaverEndsUnderWine, WithStatusZero)
+{
+    Session s = saverUnderWine({"/s"}, 320, 180);
+    ASSERT_TRUE(s.ready(kPointerX, kPointerY));
+    sleepFor(0.5);
+    GetParam().act(s);
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dismissal, ScreensaverEndsUnderWine,
+    ::testing::Values(Ending{"LetterKey", [](const Session& s) { screen::tap(s.dpy(), "q"); }},
+                      Ending{"MouseButton", [](const Session& s) { screen::click(s.dpy(), 1); }},
+                      Ending{"Pointer16Down",
+                             [](const Session& s) { screen::movePointer(s.dpy(), kPointerX, kPointerY + 16); }},
+                      Ending{"CloseRequest",
+                             [](const Session& s) { screen::requestClose(s.dpy(), s.window.id); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The preview, as the Screen Saver Settings dialog starts it: with /p and the
+// handle of a 152x112 window of another program (tests/windows/preview_host),
+// which reports what it sees of the saver's windows on standard output.
+bool waitForOutput(const Program& program, const std::string& text, double seconds)
+{
+    const double until = now() + seconds;
+    while (program.output().find(text) == std::string::npos) {
+        if (now() > until)
+            return false;
+        sleepFor(0.1);
+    }
+    return true;
+}
+
+TEST(ScreensaverPreview, LivesInAChildFillingTheGivenWindowIgnoresInputAndEndsWithIt)
+{
+    XServer server(320, 180);
+    Display* dpy = server.connection();
+    Program host({OMBRIX_WINE_RUN, OMBRIX_PREVIEW_HOST, std::string("Z:") + OMBRIX_WINDOWS_SCR}, server.display());
+    const screen::WindowInfo w = screen::findWindow(dpy, "Ombrix Set preview host", 30);
+    ASSERT_TRUE(w.id) << host.output() << host.errors();
+    ASSERT_TRUE(waitForOutput(host, "child windows", 20)) << host.output();
+    EXPECT_NE(
+        host.output().find("child windows 1, first of the saver's process yes, at 0,0 size 152x112, client area 152x112\n"),
+        std::string::npos)
+        << host.output();
+
+    screen::focus(dpy, w.id);
+    for (const char* key : {"a", "Escape", "space", "Return"})
+        screen::tap(dpy, key);
+    for (const auto& [x, y] : {std::pair{100, 80}, {150, 100}, {5, 5}, {300, 170}, {60, 50}})
+        screen::movePointer(dpy, x, y);
+    screen::click(dpy, 1);
+    sleepFor(1.0);
+    // Nothing but the host's window on the screen: no window of the saver's
+    // own, nothing full-screen.
+    const screen::Area hostArea{w.x, w.y, w.width, w.height};
+    EXPECT_TRUE(screen::uniformOutside(screen::capture(dpy), server.width(), hostArea, 0, 0, 0));
+
+    screen::requestClose(dpy, w.id);
+    EXPECT_TRUE(endsWithStatusZero(host, 20)) << host.output();
+    const std::string out = host.output();
+    EXPECT_NE(out.find("visible top-level windows of the saver, at most 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("saver running when the window closed yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("saver ended with status 0\n"), std::string::npos) << out;
+}
+
+// Under Wine, what a process draws in a window of another process never
+// reaches the screen; so the preview's picture is checked in one process:
+// tests/windows/preview_window gives the preview's code a 152x112 window of
+// its own at (40, 30), titled "Ombrix Set".
+TEST(ScreensaverPreview, ShowsTheModelsPictureAt152x112InTheGivenWindowAndNothingElse)
+{
+    Session s(320, 180, {}, Session::Bare, {OMBRIX_WINE_RUN, OMBRIX_PREVIEW_WINDOW});
+    ASSERT_TRUE(s.ready());
+    EXPECT_EQ(s.window.x, 40);
+    EXPECT_EQ(s.window.y, 30);
+    ASSERT_EQ(s.window.width, 152);
+    ASSERT_EQ(s.window.height, 112);
+    s.area = {s.window.x, s.window.y, s.window.width, s.window.height};
+    // The first frame waits for the driver to compile the fragment program.
+    sleepFor(2.0);
+    liveStep(s);
+    EXPECT_TRUE(screen::uniformOutside(screen::capture(s.dpy()), 320, s.area, 0, 0, 0));
+    screen::requestClose(s.dpy(), s.window.id);
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+    EXPECT_EQ(s.program->errors(), "");
+}
+
+// Settings, asked for with /c or no argument (Explorer's "Configure"): a
+// message box says there are none, and Enter closes it.
+class ScreensaverSettings : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ScreensaverSettings, SayNothingToSetInAMessageBoxThatEnterCloses)
+{
+    Session s(640, 360, {}, Session::Bare, saverCommand(GetParam()));
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    EXPECT_LT(s.window.width, 640);
+    EXPECT_LT(s.window.height, 360);
+    sleepFor(0.5);
+    const screen::Area box{s.window.x, s.window.y, s.window.width, s.window.height};
+    EXPECT_TRUE(screen::uniformOutside(s.capture(), 640, box, 0, 0, 0)) << "more than the message box on the screen";
+    screen::focus(s.dpy(), s.window.id);
+    screen::tap(s.dpy(), "Return");
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Configure, ScreensaverSettings,
+                         ::testing::Values(std::vector<std::string>{"/c"}, std::vector<std::string>{}),
+                         [](const auto& info) { return info.param.empty() ? std::string("NoArgument")
+                                                                         : std::string("SlashC"); });
+
+// The old password change: nothing to do.
+TEST(ScreensaverUnderWine, AskedForThePasswordChangeEndsWithStatusZero)
+{
+    XServer server(160, 90);
+    Program saver(saverCommand({"/a", "1234"}), server.display());
+    EXPECT_TRUE(endsWithStatusZero(saver, kEndSeconds));
+}
 
 } // namespace

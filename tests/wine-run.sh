@@ -2,7 +2,7 @@
 # Runs the Windows executable under Wine as the program under test, in the
 # Wine prefix that scripts/test-windows.sh made (WINEPREFIX).
 #
-# usage: wine-run.sh PROGRAM.exe
+# usage: wine-run.sh PROGRAM.exe [ARGUMENT...]
 set -e
 : "${WINEPREFIX:?a Wine prefix of the test run's own, as scripts/test-windows.sh makes}"
 
@@ -14,6 +14,9 @@ wineserver -w
 
 # Wine skips moving the pointer to (0, 0) when it takes it to be there
 # already, as it does at start-up: put the X pointer there as the program asks.
-xdotool mousemove 0 0
+# OMBRIX_POINTER_AT ("X Y") puts it elsewhere, for a program that leaves the
+# pointer where it is.
+xdotool mousemove ${OMBRIX_POINTER_AT:-0 0}
 
-WINEDEBUG=-all exec wine "$1"
+# Wine's debugging channels stay off unless a test turns some on.
+WINEDEBUG=${WINEDEBUG:--all} exec wine "$@"

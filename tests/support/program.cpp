@@ -25,17 +25,20 @@ void sleepFor(double seconds)
 Program::Program(const std::vector<std::string>& command, const std::string& display,
                  const std::vector<std::pair<std::string, std::string>>& env)
 {
-    char name[] = "/tmp/ombrix-stderr-XXXXXX";
-    const int err = mkstemp(name);
-    if (err < 0)
+    char errName[] = "/tmp/ombrix-stderr-XXXXXX";
+    char outName[] = "/tmp/ombrix-stdout-XXXXXX";
+    const int err = mkstemp(errName);
+    const int out = mkstemp(outName);
+    if (err < 0 || out < 0)
         throw std::runtime_error("mkstemp failed");
-    errFile_ = name;
+    errFile_ = errName;
+    outFile_ = outName;
     pid_ = fork();
     if (pid_ == 0) {
         dup2(err, 2);
+        dup2(out, 1);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
-        dup2(devnull, 1);
         if (display.empty())
             unsetenv("DISPLAY");
         else
@@ -50,6 +53,7 @@ Program::Program(const std::vector<std::string>& command, const std::string& dis
         _exit(127);
     }
     close(err);
+    close(out);
 }
 
 Program::~Program()
@@ -59,6 +63,7 @@ Program::~Program()
         waitpid(pid_, nullptr, 0);
     }
     unlink(errFile_.c_str());
+    unlink(outFile_.c_str());
 }
 
 bool Program::waitExit(double seconds, int& status)
@@ -82,12 +87,22 @@ bool Program::running()
     return !waitExit(0, status);
 }
 
-std::string Program::errors() const
+static std::string contents(const std::string& file)
 {
-    std::ifstream in(errFile_);
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string Program::errors() const
+{
+    return contents(errFile_);
+}
+
+std::string Program::output() const
+{
+    return contents(outFile_);
 }
 
 long Program::memoryKiB(const std::string& field) const

@@ -1,6 +1,6 @@
 // A program (the real executable, or a helper such as a window manager),
-// started as a child process on a given X display with its standard error
-// captured, and ended (if still running) when the object goes away.
+// started as a child process on a given X display with its standard output
+// and standard error captured, and ended (if still running) when the object goes away.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ public:
     bool running();
 
     std::string errors() const;
+    std::string output() const;
 
     // A memory figure of the process from /proc, in KiB ("VmRSS" for the
     // resident memory now, "VmHWM" for its peak); -1 once the process is gone.
@@ -37,6 +38,7 @@ private:
     bool reaped_ = false;
     int status_ = 0;
     std::string errFile_;
+    std::string outFile_;
 };
 
 // Seconds on a monotonic clock.

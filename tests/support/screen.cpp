@@ -242,4 +242,17 @@ bool uniform(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8_t 
     return true;
 }
 
+bool uniformOutside(const std::vector<std::uint8_t>& rgb, int width, const Area& area, std::uint8_t r,
+                    std::uint8_t g, std::uint8_t b)
+{
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        const int x = int(i / 3) % width;
+        const int y = int(i / 3) / width;
+        const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+        if (!inside && (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b))
+            return false;
+    }
+    return true;
+}
+
 } // namespace screen

@@ -62,4 +62,9 @@ void requestClose(Display* dpy, unsigned long window);
 // True if every pixel has this colour.
 bool uniform(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// True if every pixel of an image `width` pixels wide has this colour, except
+// those inside `area`.
+bool uniformOutside(const std::vector<std::uint8_t>& rgb, int width, const Area& area, std::uint8_t r,
+                    std::uint8_t g, std::uint8_t b);
+
 } // namespace screen

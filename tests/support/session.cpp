@@ -26,9 +26,9 @@ void Session::start(const std::vector<std::string>& command,
     window = screen::findWindow(server.connection(), "Ombrix Set", 30);
 }
 
-bool Session::ready() const
+bool Session::ready(int x, int y) const
 {
-    const bool up = window.id && screen::waitPointerAt(dpy(), 0, 0, 10);
+    const bool up = window.id && screen::waitPointerAt(dpy(), x, y, 10);
     readyAt = now();
     return up;
 }

@@ -56,8 +56,9 @@ struct Session : ProgramOnScreen {
 
     Display* dpy() const { return server.connection(); }
 
-    // The window is up and the pointer has been put at the corner.
-    bool ready() const;
+    // The window is up and the pointer rests at (x, y): at the corner, where
+    // the program puts it, unless a test put it elsewhere.
+    bool ready(int x = 0, int y = 0) const;
 
     int width() const override { return area.width; }
     int height() const override { return area.height; }

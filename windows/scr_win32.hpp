@@ -1,0 +1,51 @@
+// What the screensaver asks of Windows beyond SFML: the live preview in the
+// Screen Saver Settings dialog's little monitor, and the message box that
+// stands for settings.
+#pragma once
+
+#include "../include/fractal.hpp"
+
+#include <SFML/Graphics.hpp>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+// Says, in a message box owned by `owner` (when it is a window), that there
+// is nothing to set; returns once the user has closed it.
+void showNothingToSet(HWND owner);
+
+// The preview: a child window of `parent`, made by this process and filling
+// the parent's client area, shows the animation, taking no input.
+//
+// The picture is drawn off-screen and copied into the child window with GDI,
+// not drawn there through OpenGL. Drawing with OpenGL needs a pixel format
+// set on the window's device context, and the parent belongs to another
+// process (the settings dialog): Wine refuses a pixel format on another
+// process's window, and under Wine, OpenGL drawing in a child window stayed
+// black even within one process, while the GDI copy shows, on Windows as
+// under Wine. At the preview's size (152x112 in the dialog) the copy costs
+// next to nothing.
+class Preview {
+public:
+    // Makes the child window and the scene; the animation clock starts here.
+    explicit Preview(HWND parent);
+
+    // Draws each step of the animation until the parent window goes away
+    // (the dialog closed, or another screensaver chosen), or the child window
+    // is closed (a close request destroys it); returns the exit status, 0.
+    int run();
+
+private:
+    void present();
+
+    HWND parent;
+    sf::Vector2u size;
+    HWND child;
+    sf::RenderTexture texture;
+    Fractal fractal;
+    BITMAPINFO bitmap{};
+    std::vector<std::uint8_t> bgrx;
+};

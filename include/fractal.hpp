@@ -48,11 +48,15 @@ public:
         return advance.steps;
     }
 
-    // Real time still to pass, from the last call to advance(), before the
-    // next step is due.
-    sf::Time untilNextStep() const
+    // For a display that draws only new pictures: advances the animation,
+    // and where no step was due, sleeps until the next one is and returns
+    // false, as a frame drawn now would repeat the last one.
+    bool advanceOrSleep()
     {
-        return timePerFrame - frameTime + sf::microseconds(1);
+        if (advance() > 0)
+            return true;
+        sf::sleep(timePerFrame - frameTime + sf::microseconds(1));
+        return false;
     }
 
     // One frame: the orange clear colour, covered completely by the picture.

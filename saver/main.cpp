@@ -74,10 +74,8 @@ int main(int argc, char* argv[])
         if (inside && !inside->followParent())
             return 0;
 
-        if (fractal.advance() == 0) {
-            sf::sleep(fractal.untilNextStep());
+        if (!fractal.advanceOrSleep())
             continue;
-        }
         fractal.draw(window);
         window.display();
     }

@@ -47,10 +47,8 @@ int main(int argc, char* argv[])
             }
         }
 
-        if (fractal.advance() == 0) {
-            sf::sleep(fractal.untilNextStep());
+        if (!fractal.advanceOrSleep())
             continue;
-        }
         fractal.draw(window);
         window.display();
     }

@@ -56,10 +56,8 @@ int Preview::run()
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (fractal.advance() == 0) {
-            sf::sleep(fractal.untilNextStep());
+        if (!fractal.advanceOrSleep())
             continue;
-        }
         fractal.draw(texture);
         texture.display();
         present();

@@ -7,13 +7,20 @@
 
 #include <cstdlib>
 
+// True when the pointer is more than 15 pixels from `reference` on either
+// axis: the user has moved it.
+inline bool leftTheBox(sf::Vector2i mousePos, sf::Vector2i reference)
+{
+    return std::abs(mousePos.x - reference.x) > 15 || std::abs(mousePos.y - reference.y) > 15;
+}
+
 // `mousePos` is the pointer's live position relative to the window when the
 // event is handled, never coordinates carried by the event itself.
 inline bool dismisses(const sf::Event& e, sf::Vector2i mousePos, sf::Vector2i currPos)
 {
     if (e.type == sf::Event::KeyPressed && e.key.code == sf::Keyboard::Escape)
         return true;
-    return std::abs(mousePos.x - currPos.x) > 15 || std::abs(mousePos.y - currPos.y) > 15;
+    return leftTheBox(mousePos, currPos);
 }
 
 // The reference position, and whether it is known yet.

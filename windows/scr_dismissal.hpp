@@ -3,14 +3,15 @@
 // from where it was at start on either axis.
 #pragma once
 
+#include "../include/dismissal.hpp"
+
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include <cstdlib>
-
 // `mousePos` is the pointer's live position when the event is handled, and
-// `reference` where it was when the saver started, both on the desktop: Windows may have moved it
-// before, and where it is is Windows' business, so the saver never moves it.
+// `reference` where it was when the saver started, both on the desktop:
+// Windows may have moved it before, and where it is is Windows' business, so
+// the saver never moves it.
 // Releases end nothing: the key or click that started the saver (Explorer's
 // "Test", the settings' "Preview") is released after it has begun.
 inline bool endsSaver(const sf::Event& e, sf::Vector2i mousePos, sf::Vector2i reference)
@@ -18,5 +19,5 @@ inline bool endsSaver(const sf::Event& e, sf::Vector2i mousePos, sf::Vector2i re
     if (e.type == sf::Event::KeyPressed || e.type == sf::Event::MouseButtonPressed ||
         e.type == sf::Event::MouseWheelScrolled)
         return true;
-    return std::abs(mousePos.x - reference.x) > 15 || std::abs(mousePos.y - reference.y) > 15;
+    return leftTheBox(mousePos, reference);
 }

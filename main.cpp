@@ -20,8 +20,13 @@ int main()
     sf::Mouse::setPosition(sf::Vector2i(0, 0));
     // Where the platform refuses to move the pointer, its actual place is the
     // reference, so that only a real movement ends the program. Xwayland only
-    // pretends to move it: there the reference is learnt from the events.
-    Reference currPos{sf::Mouse::getPosition(window), !underXwayland()};
+    // pretends to move it, to a place on the desktop: there the reference is
+    // learnt from the events, and the pointer is read relative to the desktop,
+    // so that the compositor placing and sizing the window is not taken for a
+    // movement.
+    const bool pretended = underXwayland();
+    auto pointer = [&] { return pretended ? sf::Mouse::getPosition() : sf::Mouse::getPosition(window); };
+    Reference currPos{pointer(), !pretended};
 
     for (;;) {
         while (window.pollEvent(e)) {
@@ -29,7 +34,7 @@ int main()
                 window.close();
                 return 0;
             }
-            mousePos = sf::Mouse::getPosition(window);
+            mousePos = pointer();
             currPos = learnt(currPos, mousePos);
             if (dismisses(e, mousePos, currPos.at)) {
                 window.close();

@@ -1,6 +1,8 @@
-// Xwayland is told apart by its screen's RandR outputs, which it names
-// XWAYLAND0, XWAYLAND1, ...; no other X server does (Xorg names them after the
-// connectors, Xvfb "screen"), and Xwayland 22 has no extension that names it.
+// Xwayland is told apart by what it shows of itself: from version 23.1 on, an
+// X extension named XWAYLAND; before that, only the names of its screen's
+// RandR outputs, XWAYLAND0, XWAYLAND1, ... (later versions name them after
+// the compositor's outputs). No other X server has either: Xorg names its
+// outputs after the connectors, Xvfb "screen".
 //
 // The X server is asked, on a short connection of its own to the display SFML
 // uses, rather than the environment: a Wayland session sets WAYLAND_DISPLAY
@@ -14,24 +16,40 @@
 
 #include <cstring>
 
+namespace {
+
+bool hasXwaylandExtension(Display* dpy)
+{
+    int opcode, eventBase, errorBase;
+    return XQueryExtension(dpy, "XWAYLAND", &opcode, &eventBase, &errorBase);
+}
+
+bool hasXwaylandOutputs(Display* dpy)
+{
+    bool xwayland = false;
+    int eventBase, errorBase;
+    if (!XRRQueryExtension(dpy, &eventBase, &errorBase))
+        return false;
+    XRRScreenResources* screen = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    for (int i = 0; screen && i < screen->noutput && !xwayland; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(dpy, screen, screen->outputs[i]);
+        xwayland = output && std::strncmp(output->name, "XWAYLAND", 8) == 0;
+        if (output)
+            XRRFreeOutputInfo(output);
+    }
+    if (screen)
+        XRRFreeScreenResources(screen);
+    return xwayland;
+}
+
+} // namespace
+
 bool underXwayland()
 {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return false;
-    bool xwayland = false;
-    int eventBase, errorBase;
-    if (XRRQueryExtension(dpy, &eventBase, &errorBase)) {
-        XRRScreenResources* screen = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
-        for (int i = 0; screen && i < screen->noutput && !xwayland; ++i) {
-            XRROutputInfo* output = XRRGetOutputInfo(dpy, screen, screen->outputs[i]);
-            xwayland = output && std::strncmp(output->name, "XWAYLAND", 8) == 0;
-            if (output)
-                XRRFreeOutputInfo(output);
-        }
-        if (screen)
-            XRRFreeScreenResources(screen);
-    }
+    const bool xwayland = hasXwaylandExtension(dpy) || hasXwaylandOutputs(dpy);
     XCloseDisplay(dpy);
     return xwayland;
 }

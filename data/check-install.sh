@@ -142,16 +142,28 @@ done
 # The software-centre metainfo: valid by AppStream's own validator, and,
 # with the installed tree, launching the installed menu entry; it, the
 # changelog and the project's version name the same release.
+#
+# The project has no public home yet, so no homepage to name: AppStream 1.0
+# and later warn of that (url-homepage-missing, a tag older ones do not know),
+# and lintian, which runs that validator, then warns that the metainfo failed
+# it (appstream-metadata-validation-failed). Both are taken as known here;
+# every other finding of the validator counts, as its own check below.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null)
+appstream=()
+lintian=()
+if dpkg --compare-versions "$(appstreamcli --version | sed -n 's/^AppStream version: //p')" ge 1.0; then
+  appstream=(--override=url-homepage-missing=info)
+  lintian=(--suppress-tags appstream-metadata-validation-failed)
+fi
 if [ -n "$metainfo" ]; then
   for file in $metainfo; do
-    appstreamcli validate --no-net "$file" >"$work/appstream.log" 2>&1 &&
+    appstreamcli validate --no-net "${appstream[@]}" "$file" >"$work/appstream.log" 2>&1 &&
       pass "appstreamcli validate $(basename "$file")" || fail "appstreamcli validate: $(cat "$work/appstream.log")"
     release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$file")
     [ "$release" = "$version" ] && pass "metainfo's release $release" || fail "metainfo's latest release '$release', not $version"
   done
-  appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 &&
+  appstreamcli validate-tree --no-net "${appstream[@]}" "$prefix" >"$work/appstream.log" 2>&1 &&
     pass "appstreamcli validate-tree" || fail "appstreamcli validate-tree: $(cat "$work/appstream.log")"
 else
   fail "no share/metainfo/*.metainfo.xml"
@@ -215,7 +227,7 @@ if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/c
     holds_licence "$work/unpacked/usr/share/doc/ombrix/copyright" && pass "the package's copyright holds LICENSE" ||
       fail "the package's copyright file is missing or without LICENSE"
     # Debian's own checker: not an error, not a warning.
-    tags=$(lintian --fail-on error,warning "$deb" 2>"$work/lintian.err")
+    tags=$(lintian --fail-on error,warning "${lintian[@]}" "$deb" 2>"$work/lintian.err")
     status=$?
     if [ "$status" -eq 0 ] && ! grep -q '^[EW]: ' <<<"$tags"; then
       pass "lintian: no error or warning"

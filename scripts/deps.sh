@@ -70,8 +70,12 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 # Another install (in another checkout, or another run sharing a root) may
-# hold APT's locks for a while: wait for it.
+# hold APT's locks for a while: the install waits for dpkg's lock; the update,
+# which does not wait for the lock of the package lists, is tried again.
 export DEBIAN_FRONTEND=noninteractive
-lock=(-o DPkg::Lock::Timeout=1200)
-$sudo apt-get "${lock[@]}" update -q
-$sudo apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+for try in 1 2 3 4 5 6 7 8 9 10; do
+  $sudo apt-get update -q && break
+  [ "$try" -lt 10 ] || exit 1
+  sleep 30
+done
+$sudo apt-get -o DPkg::Lock::Timeout=1200 install -y -q --no-install-recommends "${missing[@]}"

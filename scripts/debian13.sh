@@ -76,7 +76,7 @@ whole() {
 makers() {
   local p
   for p in /proc/[0-9]*; do
-    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -qE "debootstrap .*$root( |\$)" && echo "${p#/proc/}"
+    tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qE "debootstrap .*$root( |\$)" && echo "${p#/proc/}"
   done
   return 0
 }

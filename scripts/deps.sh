@@ -31,6 +31,14 @@ test_build=("${x_libraries[@]}" libgtest-dev)
 # The Windows cross compiler; ccache keeps SFML's build between builds.
 windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache)
 
+# The screensaver daemons of MATE and Xfce, each in a D-Bus session of its
+# own, set up through gsettings and xfconf-query; Debian 12 has no
+# xfce4-screensaver.
+screensaver_daemons=(mate-screensaver dbus-daemon libglib2.0-bin)
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
+  screensaver_daemons+=(xfce4-screensaver xfconf)
+fi
+
 case ${1:-} in
   run) packages=("${build[@]}") ;;
   run-headless) packages=("${build[@]}" "${preview[@]}") ;;
@@ -39,7 +47,8 @@ case ${1:-} in
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway xwayland wayvnc grim
-      xscreensaver xscreensaver-gl)
+      xscreensaver xscreensaver-gl
+      "${screensaver_daemons[@]}")
     ;;
   windows) packages=("${windows[@]}") ;;
   test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" wine wine64 python3) ;;

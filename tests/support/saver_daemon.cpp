@@ -128,7 +128,7 @@ bool SaverDaemon::command(const std::string& option)
 
 pid_t SaverDaemon::child(const std::string& argv0, double seconds) const
 {
-    const std::string parent = "PPid:\t" + std::to_string(daemon_->pid()) + "\n";
+    const std::string parent = "PPid:\t" + std::to_string(daemon_->pid());
     const double until = now() + seconds;
     for (;;) {
         std::error_code ignored;
@@ -136,11 +136,13 @@ pid_t SaverDaemon::child(const std::string& argv0, double seconds) const
             const std::string name = entry.path().filename();
             if (name.find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            std::ifstream statusFile(entry.path() / "status"), cmdline(entry.path() / "cmdline");
-            const std::string status{std::istreambuf_iterator<char>(statusFile), {}};
-            std::string first;
+            // Read line by line: a process may end while it is read.
+            std::ifstream status(entry.path() / "status"), cmdline(entry.path() / "cmdline");
+            std::string line, first;
+            while (std::getline(status, line) && line.rfind("PPid:", 0) != 0) {
+            }
             std::getline(cmdline, first, '\0');
-            if (first == argv0 && status.find(parent) != std::string::npos)
+            if (line == parent && first == argv0)
                 return pid_t(std::stol(name));
         }
         if (now() > until)

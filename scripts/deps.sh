@@ -47,7 +47,7 @@ case ${1:-} in
     packages=("${build[@]}" "${test_build[@]}" "${preview[@]}"
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
-      sway xwayland wayvnc grim
+      sway swayidle xwayland wayvnc grim
       xscreensaver xscreensaver-gl
       "${screensaver_daemons[@]}")
     ;;

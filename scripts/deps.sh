@@ -29,8 +29,9 @@ preview=("${virtual_screen[@]}" ffmpeg imagemagick)
 # The test support's X libraries (the benchmark uses them too), and GoogleTest.
 x_libraries=(libxtst-dev libxfixes-dev)
 test_build=("${x_libraries[@]}" libgtest-dev)
-# The Windows cross compiler; ccache keeps SFML's build between builds.
-windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache)
+# The Windows cross compiler; ccache keeps SFML's build between builds; git
+# fetches SFML's source where no copy of it is at hand.
+windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache git)
 
 # The screensaver daemons of MATE and Xfce, each in a D-Bus session of its
 # own, set up through gsettings and xfconf-query; Debian 12 has no

@@ -159,13 +159,14 @@ std::string SaverDaemon::log() const
 bool SaverDaemon::endedWithStatusZero(pid_t pid, double seconds, std::string& why) const
 {
     // The daemon waits for the process it ended and logs "Waiting on process
-    // PID", then "Wait on child process failed" if the wait status was not
-    // an exit with status 0, then "Job died".
+    // PID", then "Wait on child process failed" if it exited with a status
+    // other than 0, then "Job died" (MATE) or "Job finished" (Xfce).
+    const std::string done = kind_ == Mate ? "Job died" : "Job finished";
     const double until = now() + seconds;
     for (;;) {
         const std::string text = log();
         const std::size_t waiting = lineWith(text, "Waiting on process " + std::to_string(pid) + "\n", 0);
-        const std::size_t died = waiting == std::string::npos ? waiting : lineWith(text, "Job died", waiting);
+        const std::size_t died = waiting == std::string::npos ? waiting : lineWith(text, done, waiting);
         if (died != std::string::npos) {
             const bool failed = lineWith(text.substr(0, died), "Wait on child process failed", waiting) !=
                                 std::string::npos;

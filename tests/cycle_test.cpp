@@ -14,15 +14,20 @@ namespace {
 
 const auto* const display = ::testing::AddGlobalTestEnvironment(new OffscreenDisplay);
 
-TEST(WholeCycle, DrawsTheModelsPictureAtEverySixtiethStep)
+// The cycle in tenths, each a test of its own, so that a run reports its
+// progress as each tenth passes.
+class WholeCycle : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeCycle, DrawsTheModelsPictureAtEverySixtiethStep)
 {
     const int width = 160, height = 90;
-    const long cycle = 18002;
+    const long cycle = 18002, tenth = 1800;
     OffscreenTarget target(ombrix, width, height);
     int judged = 0, illConditioned = 0;
     long worstStep = -1;
     double worstClose = 2.0;
-    for (long k = 0; k < cycle; k += 60) {
+    const long end = GetParam() == 9 ? cycle : (GetParam() + 1) * tenth;
+    for (long k = GetParam() * tenth; k < end; k += 60) {
         const float t = model::stepTime(k);
         // Where nudging the frame's constants by a driver's error in sine and
         // cosine moves much of the model's own picture, no model can judge it.
@@ -48,5 +53,9 @@ TEST(WholeCycle, DrawsTheModelsPictureAtEverySixtiethStep)
     // The sweep is only a proof where most moments can be judged.
     EXPECT_GT(judged, illConditioned * 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tenths, WholeCycle, ::testing::Range(0, 10), [](const auto& info) {
+    return "Steps" + std::to_string(info.param * 1800) + "To" + std::to_string(info.param == 9 ? 18001 : info.param * 1800 + 1799);
+});
 
 } // namespace

@@ -83,13 +83,18 @@ SaverDaemon::SaverDaemon(const XServer& server, Kind kind, const std::string& us
             throw std::runtime_error("cannot set the daemon's settings with " + setting.front());
         }
 
+    // Nothing mounted here may reach the machine's own mounts: they are made
+    // private, or (in a chroot, whose / is no mount) must be already.
+    // xfce4-screensaver stays in the foreground by itself.
     const std::string daemon = kind == Mate ? "mate-screensaver" : "xfce4-screensaver";
-    daemon_ = std::make_unique<Program>(
-        std::vector<std::string>{"unshare", "--mount", "sh", "-c",
+    std::vector<std::string> run{"unshare", "--mount", "--propagation", "unchanged", "sh", "-c",
+                                 "{ mount --make-rprivate / 2>/dev/null || ! grep -q shared: /proc/self/mountinfo; } && "
                                  "mount --bind \"$1/libexec/xscreensaver\" /usr/libexec/xscreensaver && shift && "
                                  "exec \"$@\"",
-                                 "sh", usr, daemon, "--no-daemon", "--debug"},
-        server.display(), env);
+                                 "sh", usr, daemon, "--debug"};
+    if (kind == Mate)
+        run.push_back("--no-daemon");
+    daemon_ = std::make_unique<Program>(run, server.display(), env);
     while (!command("--query")) {
         if (!daemon_->running() || now() > until) {
             const std::string why = log();

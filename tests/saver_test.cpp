@@ -344,7 +344,8 @@ TEST_P(UnderDesktopDaemon, ActivateRunsTheSelectedThemeShowingTheModelsPictureAn
     ASSERT_TRUE(s_.window.id) << "no window titled Ombrix Set:\n" << daemon_->log();
     ASSERT_TRUE(drawn(s_));
     ASSERT_GT(pid, 0) << "the daemon runs no " << exe_;
-    EXPECT_NE(daemon_->log().find("Setting command for job: '" + exe_ + " --root'"), std::string::npos)
+    // The theme the daemon found through its menu, by its id: the entry's.
+    EXPECT_NE(daemon_->log().find("Setting command for job: '" + exe_ + " --root"), std::string::npos)
         << daemon_->log();
     EXPECT_EQ(s_.window.x, 0);
     EXPECT_EQ(s_.window.y, 0);

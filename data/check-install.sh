@@ -206,6 +206,29 @@ else
 fi
 [ -f "$prefix/share/man/man6/ombrix-saver.6.gz" ] || fail "share/man/man6/ombrix-saver.6.gz missing"
 
+# The display mode's entry for the screensaver daemons of MATE and Xfce, and
+# the helper that starts the program when the desktop is idle: both name what
+# they run by its full path under the prefix ROOT/PREFIX installs to.
+check_saver_entry() {
+  local entry=$1$2/share/applications/screensavers/ombrix-saver.desktop want="$2/libexec/xscreensaver/ombrix-saver"
+  local out
+  # Only the hint that Screensaver is no main category, which keeps the entry
+  # out of the application menus: the screensaver daemons list it by that.
+  out=$(desktop-file-validate "$entry" 2>&1)
+  [ $? -eq 0 ] && ! grep -v 'hint: value "Screensaver;" .* does not contain a registered main category' <<<"$out" |
+    grep -q . && pass "$entry: desktop-file-validate finds nothing wrong" ||
+    fail "$entry: desktop-file-validate: ${out:-non-zero exit}"
+  for line in "Type=Application" "Name=Ombrix Set" "Exec=$want --root" "TryExec=$want" "Categories=Screensaver;" \
+              "OnlyShowIn=MATE;XFCE;"; do
+    grep -qxF "$line" "$entry" && pass "$entry: $line" || fail "$entry lacks $line"
+  done
+  [ -x "$1$want" ] && pass "$want is executable" || fail "$want, the entry's Exec, is not executable"
+  local helper=$1$2/libexec/ombrix/ombrix-when-idle
+  [ -x "$helper" ] && sh -n "$helper" && grep -q " $2/bin/ombrix\$" "$helper" &&
+    pass "$helper starts $2/bin/ombrix" || fail "$helper missing, not a shell script or not starting $2/bin/ombrix"
+}
+check_saver_entry "" "$prefix"
+
 # The Debian package: same files, dependencies computed from the binary.
 if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)
@@ -226,6 +249,7 @@ if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/c
     dpkg-deb -x "$deb" "$work/unpacked"
     holds_licence "$work/unpacked/usr/share/doc/ombrix/copyright" && pass "the package's copyright holds LICENSE" ||
       fail "the package's copyright file is missing or without LICENSE"
+    check_saver_entry "$work/unpacked" /usr
     # Debian's own checker: not an error, not a warning.
     tags=$(lintian --fail-on error,warning "${lintian[@]}" "$deb" 2>"$work/lintian.err")
     status=$?

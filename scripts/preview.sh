@@ -8,7 +8,7 @@
 #                its time in seconds since the window appeared;
 #   PREFIX.webp  the whole recording, animated, at real speed;
 #
-# then prints the paths of both. The animation opens on a nearly uniform grey
+# then says what it wrote, with the paths of both. The animation opens on a nearly uniform grey
 # for its first seconds; the colours come after that.
 #
 # usage: scripts/preview.sh PROGRAM PREFIX
@@ -51,5 +51,6 @@ montage -font DejaVu-Sans -pointsize 20 "${sheet[@]}" -geometry +4+4 -background
   "$prefix.png"
 ffmpeg -nostdin -loglevel error -y -framerate "$fps" -i "$work/frames/%05d.png" \
   -c:v libwebp_anim -quality 60 -loop 0 "$prefix.webp"
-echo "$prefix.png"
-echo "$prefix.webp"
+echo "The preview of Ombrix Set, from a virtual screen with no display needed:"
+echo "  the screen at ${#moments[@]} moments (a contact sheet): $prefix.png"
+echo "  the whole run, animated: $prefix.webp"

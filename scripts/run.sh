@@ -5,7 +5,7 @@
 # instead, with scripts/preview.sh: it runs the program on a virtual
 # 1920x1080 screen for 30 seconds and writes a contact sheet of four moments
 # (OMBRIX_PREVIEW.png) and an animation of the whole run (OMBRIX_PREVIEW.webp),
-# and prints their paths.
+# and says what it wrote, with both paths.
 #
 # Settings, from the environment:
 #   OMBRIX_PREVIEW  where the preview goes, without extension (default

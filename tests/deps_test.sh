@@ -170,7 +170,8 @@ programs_of_cxx() {
 }
 
 # What a command uses: the programs its scripts and C++ start, the compiler
-# and generator when a script runs cmake, the tools of a toolchain file, the
+# and generator when a script runs cmake, the tools of a toolchain file (and
+# git, for a cross build's sources fetched from a repository), the
 # files it loads (all these as names, one a line), and the packages its
 # CMake configuration's find_package and find_library calls name (as
 # "package NAME").
@@ -190,6 +191,9 @@ uses_of() {
   done
   if [ -n "${toolchain[$command]:-}" ]; then
     sed -n 's/^set(CMAKE_[A-Z]*_COMPILER \([^ )]*\))/\1/p' "${toolchain[$command]}"
+    # A Windows build fetches what it builds from source with git, where no
+    # copy of it is at hand.
+    grep -q 'GIT_REPOSITORY' CMakeLists.txt && echo git
   fi
   for f in ${runtime[$command]:-}; do echo "$f"; done
 }

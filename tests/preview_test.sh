@@ -11,9 +11,11 @@ trap 'rm -rf "$dir"' EXIT
 OMBRIX_PREVIEW_SCREEN=320x180 OMBRIX_PREVIEW_MOMENTS="1 9" "$preview" "$program" "$dir/preview" >"$dir/printed"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-for f in "$dir/preview.png" "$dir/preview.webp"; do
+# Each printed with what it is.
+for f in "contact sheet:$dir/preview.png" "animated:$dir/preview.webp"; do
+  what=${f%%:*} f=${f#*:}
   [ -s "$f" ] || fail "$f was not written"
-  grep -qx "$f" "$dir/printed" || fail "$f was not printed"
+  grep -F "$what" "$dir/printed" | grep -qF ": $f" || fail "$f was not printed as the $what"
 done
 [ "$failed" -eq 0 ] || exit 1
 

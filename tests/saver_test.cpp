@@ -1,7 +1,9 @@
 // The XScreenSaver display mode on virtual X servers: in a window of the
 // test's own, as the settings dialog's preview gives it one; under a real
-// XScreenSaver, installed; how fast it presents frames; and how it ends.
+// XScreenSaver and the screensaver daemons of MATE and Xfce, installed; how
+// fast it presents frames; and how it ends.
 
+#include "support/saver_daemon.hpp"
 #include "support/session.hpp"
 #include "support/xscreensaver.hpp"
 
@@ -292,5 +294,96 @@ TEST_F(UnderXScreenSaver, InputEndsItThroughXScreenSaverWithStatusZero)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     expectNothingAbnormalLogged(pid);
 }
+
+// The display mode under the screensaver daemons of MATE and Xfce, installed
+// as the package installs it (prefix /usr, into a scratch DESTDIR) and chosen
+// by its theme id in the daemon's own settings. The daemon finds the theme
+// through its menu of desktop entries and runs the entry's command.
+class UnderDesktopDaemon : public ::testing::TestWithParam<SaverDaemon::Kind> {
+protected:
+    static void SetUpTestSuite()
+    {
+        char dir[] = "/tmp/ombrix-destdir-XXXXXX";
+        ASSERT_TRUE(mkdtemp(dir));
+        destdir_ = dir;
+        Program install({"cmake", "--install", OMBRIX_BUILD_DIR, "--prefix", "/usr", "--component", "xscreensaver"},
+                        "", {{"DESTDIR", destdir_}});
+        int status = 0;
+        ASSERT_TRUE(install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << install.errors();
+    }
+
+    static void TearDownTestSuite() { std::filesystem::remove_all(destdir_); }
+
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "laying the installed tree over /usr/libexec/xscreensaver takes root";
+        daemon_ = std::make_unique<SaverDaemon>(s_.server, GetParam(), destdir_ + "/usr", "screensavers-ombrix-saver");
+    }
+
+    // Activates the daemon and finds the display mode's window and process.
+    pid_t activate()
+    {
+        s_.started = now();
+        EXPECT_TRUE(daemon_->command("--activate"));
+        s_.window = screen::findWindow(s_.dpy(), "Ombrix Set", 30);
+        s_.readyAt = now();
+        return daemon_->child(exe_, 5);
+    }
+
+    static inline std::string destdir_;
+    const std::string exe_ = "/usr/" OMBRIX_SAVER_INSTALLED;
+    Session s_{320, 180, {}, Session::Bare, {}};
+    std::unique_ptr<SaverDaemon> daemon_;
+};
+
+TEST_P(UnderDesktopDaemon, ActivateRunsTheSelectedThemeShowingTheModelsPictureAndDeactivateEndsItWithStatusZero)
+{
+    const pid_t pid = activate();
+    ASSERT_TRUE(s_.window.id) << "no window titled Ombrix Set:\n" << daemon_->log();
+    ASSERT_TRUE(drawn(s_));
+    ASSERT_GT(pid, 0) << "the daemon runs no " << exe_;
+    // The theme the daemon found through its menu, by its id: the entry's.
+    EXPECT_NE(daemon_->log().find("Setting command for job: '" + exe_ + " --root"), std::string::npos)
+        << daemon_->log();
+    EXPECT_EQ(s_.window.x, 0);
+    EXPECT_EQ(s_.window.y, 0);
+    EXPECT_EQ(s_.window.width, 320);
+    EXPECT_EQ(s_.window.height, 180);
+    liveStep(s_);
+
+    ASSERT_TRUE(daemon_->command("--deactivate"));
+    std::string why;
+    EXPECT_TRUE(daemon_->endedWithStatusZero(pid, 10, why)) << why << ":\n" << daemon_->log();
+    EXPECT_EQ(screen::findWindow(s_.dpy(), "Ombrix Set", 0).id, 0u);
+}
+
+TEST_P(UnderDesktopDaemon, PointerInputEndsItThroughTheDaemonWithStatusZero)
+{
+    const pid_t pid = activate();
+    ASSERT_TRUE(s_.window.id) << daemon_->log();
+    ASSERT_TRUE(drawn(s_));
+    ASSERT_GT(pid, 0);
+    std::string why = "still running";
+    bool ended = false;
+    for (int i = 0; i < 20 && !ended && why == "still running"; ++i) {
+        screen::movePointer(s_.dpy(), 100 + 10 * i, 60 + 5 * i);
+        ended = daemon_->endedWithStatusZero(pid, 0.5, why);
+    }
+    EXPECT_TRUE(ended) << why << " after 10 s of pointer moves:\n" << daemon_->log();
+}
+
+#ifdef OMBRIX_XFCE_SCREENSAVER
+const auto daemons = ::testing::Values(SaverDaemon::Mate, SaverDaemon::Xfce);
+#else
+const auto daemons = ::testing::Values(SaverDaemon::Mate);
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Daemons, UnderDesktopDaemon, daemons,
+                         [](const auto& info) {
+                             return std::string(info.param == SaverDaemon::Mate ? "MateScreensaver"
+                                                                                 : "Xfce4Screensaver");
+                         });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -114,4 +115,17 @@ long Program::memoryKiB(const std::string& field) const
         if (line.rfind(key, 0) == 0)
             return std::atol(line.c_str() + key.size());
     return -1;
+}
+
+std::vector<pid_t> processesOf(const std::string& exe)
+{
+    std::vector<pid_t> pids;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            std::filesystem::read_symlink(entry.path() / "exe", ignored) == exe)
+            pids.push_back(pid_t(std::stol(name)));
+    }
+    return pids;
 }

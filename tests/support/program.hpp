@@ -41,6 +41,9 @@ private:
     std::string outFile_;
 };
 
+// The running processes whose executable is `exe`, by their /proc entries.
+std::vector<pid_t> processesOf(const std::string& exe);
+
 // Seconds on a monotonic clock.
 double now();
 void sleepFor(double seconds);

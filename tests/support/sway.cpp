@@ -63,7 +63,7 @@ void letRootIn(const std::string& display)
 
 } // namespace
 
-Sway::Sway(int width, int height) : width_(width), height_(height)
+Sway::Sway(int width, int height, const std::string& configLine) : width_(width), height_(height)
 {
     // Xwayland's socket goes where every X server's does; on a machine that
     // has run none yet, the directory is made as X servers make it.
@@ -87,7 +87,8 @@ Sway::Sway(int width, int height) : width_(width), height_(height)
                           << "output HEADLESS-1 mode " << width << "x" << height << "\n"
                           << "exec wayvnc --unix-socket " << runtime << "/vnc\n"
                           << "exec printenv DISPLAY WAYLAND_DISPLAY SWAYSOCK >" << home << "/found && mv " << home
-                          << "/found " << home << "/session\n";
+                          << "/found " << home << "/session\n"
+                          << configLine << "\n";
     sway_ = std::make_unique<Program>(asDesktopUser({"sway", "--config", config}), "",
                                       std::vector<std::pair<std::string, std::string>>{
                                           {"HOME", home},

@@ -18,9 +18,9 @@ typedef struct _XDisplay Display;
 
 class Sway {
 public:
-    // One output of `width` x `height`. Throws, saying why, if the desktop
-    // does not come up.
-    Sway(int width, int height);
+    // One output of `width` x `height`, and `configLine` (if any) at the end
+    // of sway's config. Throws, saying why, if the desktop does not come up.
+    Sway(int width, int height, const std::string& configLine = "");
     ~Sway();
     Sway(const Sway&) = delete;
     Sway& operator=(const Sway&) = delete;

@@ -74,13 +74,9 @@ pid_t XScreenSaver::process(const std::string& exe, double seconds)
 {
     const double until = now() + seconds;
     for (;;) {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-            const std::string name = entry.path().filename();
-            if (name.find_first_not_of("0123456789") == std::string::npos &&
-                std::filesystem::read_symlink(entry.path() / "exe", ignored) == exe)
-                return pid_t(std::stol(name));
-        }
+        const std::vector<pid_t> pids = processesOf(exe);
+        if (!pids.empty())
+            return pids.front();
         if (now() > until)
             return -1;
         sleepFor(0.05);

@@ -74,17 +74,26 @@ pid_t XScreenSaver::process(const std::string& exe, double seconds)
 {
     const double until = now() + seconds;
     for (;;) {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-            const std::string name = entry.path().filename();
-            if (name.find_first_not_of("0123456789") == std::string::npos &&
-                std::filesystem::read_symlink(entry.path() / "exe", ignored) == exe)
-                return pid_t(std::stol(name));
-        }
+        const std::vector<pid_t> found = processes(exe);
+        if (!found.empty())
+            return found.front();
         if (now() > until)
             return -1;
         sleepFor(0.05);
     }
+}
+
+std::vector<pid_t> XScreenSaver::processes(const std::string& exe)
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            std::filesystem::read_symlink(entry.path() / "exe", ignored) == exe)
+            found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
 }
 
 bool XScreenSaver::waitEnded(pid_t pid, double seconds, int& status)

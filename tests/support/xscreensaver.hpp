@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -37,6 +38,8 @@ public:
     // The running process whose executable is `exe`, waiting up to `seconds`
     // for one; -1 if none.
     static pid_t process(const std::string& exe, double seconds);
+    // Every running process whose executable is `exe`, now.
+    static std::vector<pid_t> processes(const std::string& exe);
 
     // Waits up to `seconds` for a display mode that XScreenSaver started to
     // end; true, with its wait status in `status`, once it has ended and come

@@ -91,17 +91,21 @@ XServer::XServer(const TwoMonitors& monitors) : width_(560), height_(180)
     connect(fds[0], "Xorg");
 
     // The configuration's mode starts on DUMMY0 alone: give DUMMY1 the
-    // second one, then place both.
+    // second one, then place both. Until a client asks for the list of
+    // monitors, Wine sees one monitor only: the list is asked for, and must
+    // hold two.
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"xrandr", "--addmode", "DUMMY1", "240x180"},
           std::vector<std::string>{"xrandr", "--output", "DUMMY0", "--mode", "320x180", "--pos",
                                    position(monitors.primary()), "--primary", "--output", "DUMMY1", "--mode",
-                                   "240x180", "--pos", position(monitors.second())}}) {
+                                   "240x180", "--pos", position(monitors.second())},
+          std::vector<std::string>{"xrandr", "--listmonitors"}}) {
         Program xrandr(args, name_);
         int status = 0;
-        if (!xrandr.waitExit(20, status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const bool done = xrandr.waitExit(20, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!done || (args[1] == "--listmonitors" && xrandr.output().find("Monitors: 2") == std::string::npos)) {
             end();
-            throw std::runtime_error("xrandr could not lay out the monitors: " + xrandr.errors());
+            throw std::runtime_error("xrandr could not lay out the monitors: " + xrandr.output() + xrandr.errors());
         }
     }
 }

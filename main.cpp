@@ -3,9 +3,9 @@
 
 #include <SFML/Graphics.hpp>
 
+#include "include/corner_move.hpp"
 #include "include/dismissal.hpp"
 #include "include/fractal.hpp"
-#include "linux/xwayland.hpp"
 
 int main()
 {
@@ -19,12 +19,13 @@ int main()
     sf::Vector2i mousePos;
     sf::Mouse::setPosition(sf::Vector2i(0, 0));
     // Where the platform refuses to move the pointer, its actual place is the
-    // reference, so that only a real movement ends the program. Xwayland only
-    // pretends to move it, to a place on the desktop: there the reference is
-    // learnt from the events, and the pointer is read relative to the desktop,
-    // so that the compositor placing and sizing the window is not taken for a
-    // movement.
-    const bool pretended = underXwayland();
+    // reference, so that only a real movement ends the program. Where the
+    // move cannot be trusted (Xwayland only pretends it, to a place on the
+    // desktop; Windows with several monitors may report the pointer elsewhere
+    // than where it ends) the reference is learnt from the events, and the
+    // pointer is read relative to the desktop, so that the window being
+    // placed and sized is not taken for a movement.
+    const bool pretended = cornerMoveUntrusted();
     auto pointer = [&] { return pretended ? sf::Mouse::getPosition() : sf::Mouse::getPosition(window); };
     Reference currPos{pointer(), !pretended};
 

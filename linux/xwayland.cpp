@@ -1,3 +1,7 @@
+// On X servers the move to the corner cannot be trusted under Xwayland, the
+// X server of Wayland desktops (GNOME, KDE Plasma, sway), which only pretends
+// to move the pointer.
+//
 // Xwayland is told apart by what it shows of itself: from version 23.1 on, an
 // X extension named XWAYLAND; before that, only the names of its screen's
 // RandR outputs, XWAYLAND0, XWAYLAND1, ... (later versions name them after
@@ -9,7 +13,7 @@
 // for every program in it, also those that it runs on other X servers (a
 // nested or virtual server, a remote display), where the pointer does move.
 
-#include "xwayland.hpp"
+#include "../include/corner_move.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -44,7 +48,7 @@ bool hasXwaylandOutputs(Display* dpy)
 
 } // namespace
 
-bool underXwayland()
+bool cornerMoveUntrusted()
 {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)

@@ -29,6 +29,9 @@ preview=("${virtual_screen[@]}" ffmpeg imagemagick)
 # The test support's X libraries (the benchmark uses them too), and GoogleTest.
 x_libraries=(libxtst-dev libxfixes-dev)
 test_build=("${x_libraries[@]}" libgtest-dev)
+# A virtual X server with two monitors: Xorg with the dummy driver, its
+# monitors laid out with xrandr.
+two_monitors=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Windows cross compiler; ccache keeps SFML's build between builds.
 windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache)
 
@@ -36,14 +39,14 @@ case ${1:-} in
   run) packages=("${build[@]}") ;;
   run-headless) packages=("${build[@]}" "${preview[@]}") ;;
   test)
-    packages=("${build[@]}" "${test_build[@]}" "${preview[@]}"
+    packages=("${build[@]}" "${test_build[@]}" "${preview[@]}" "${two_monitors[@]}"
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway xwayland wayvnc grim
       xscreensaver xscreensaver-gl)
     ;;
   windows) packages=("${windows[@]}") ;;
-  test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" wine wine64 python3) ;;
+  test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" "${two_monitors[@]}" wine wine64 python3) ;;
   bench) packages=("${build[@]}" "${x_libraries[@]}" xvfb libgl1-mesa-dri python3 gnuplot-nox) ;;
   # debootstrap, which checks what it fetches with gpgv against Debian's keys.
   debian13) packages=(debootstrap gpgv debian-archive-keyring) ;;

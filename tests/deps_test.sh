@@ -82,6 +82,7 @@ fi
 # C++ that starts programs, the CMake directories it configures, the
 # toolchain file of a cross build, and files loaded at run time.
 virtual_screen=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so  # Mesa's software driver, loaded under Xvfb
+two_monitors=/usr/lib/xorg/modules/drivers/dummy_drv.so     # Xorg's dummy driver, for two monitors
 cmake_base=". model data"
 declare -A scripts cxx cmake_dirs toolchain runtime
 scripts[run]="scripts/run.sh"
@@ -93,15 +94,16 @@ scripts[test]="scripts/test.sh scripts/preview.sh scripts/virtual-screen.sh data
   $(ls tests/*.sh | grep -v wine-run.sh)"
 cxx[test]="$(ls tests/*.cpp tests/support/*.cpp | grep -v windows_test.cpp)"
 cmake_dirs[test]="$cmake_base tests tests/support"
-runtime[test]=$virtual_screen
+runtime[test]="$virtual_screen $two_monitors"
 scripts[windows]="scripts/windows.sh"
 cmake_dirs[windows]=$cmake_base
 toolchain[windows]=cmake/mingw-w64-x86_64.cmake
 scripts[test-windows]="scripts/test-windows.sh scripts/windows.sh tests/wine-run.sh windows/check-package.sh"
-cxx[test-windows]="tests/windows_test.cpp tests/support/xserver.cpp tests/support/program.cpp tests/support/session.cpp"
+cxx[test-windows]="tests/windows_test.cpp tests/support/xserver.cpp tests/support/two_monitors.cpp tests/support/program.cpp
+  tests/support/session.cpp"
 cmake_dirs[test-windows]="$cmake_base tests tests/support"
 toolchain[test-windows]=cmake/mingw-w64-x86_64.cmake
-runtime[test-windows]=$virtual_screen
+runtime[test-windows]="$virtual_screen $two_monitors"
 scripts[bench]="bench/run.sh"
 cxx[bench]="bench/*.cpp tests/support/xserver.cpp tests/support/program.cpp"
 cmake_dirs[bench]="$cmake_base tests/support bench"

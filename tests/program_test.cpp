@@ -7,9 +7,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -156,6 +158,53 @@ TEST(Pointer, WhereTheMoveToTheCornerIsRefusedTheActualPlaceIsTheReferenceSoOnly
     screen::tap(dpy, "Escape");
     EXPECT_TRUE(endsWithStatusZero(program));
 }
+
+// On two monitors the program covers the primary one and puts the pointer at
+// its corner, from wherever it rested, and only input ends it.
+struct TwoMonitorStart {
+    TwoMonitors monitors;
+    bool restingOnSecond;  // else on the primary, at its middle
+};
+
+std::ostream& operator<<(std::ostream& out, const TwoMonitorStart& start)
+{
+    return out << (start.monitors.side == TwoMonitors::SecondLeft ? "SecondLeft" : "SecondRight")
+               << (start.restingOnSecond ? "_PointerOnSecond" : "_PointerOnPrimary");
+}
+
+class OnTwoMonitors : public ::testing::TestWithParam<TwoMonitorStart> {};
+
+TEST_P(OnTwoMonitors, CoversThePrimaryWithTheModelsPictureAndOnlyEscapeEndsIt)
+{
+    const TwoMonitors& monitors = GetParam().monitors;
+    const screen::Area primary = monitors.primary();
+    const screen::Area rest = GetParam().restingOnSecond ? monitors.second() : primary;
+    Session s(monitors, {}, {});
+    screen::movePointer(s.dpy(), rest.x + rest.width / 2, rest.y + rest.height / 2);
+    s.start({OMBRIX_EXE});
+    ASSERT_TRUE(s.ready(primary.x, primary.y)) << "no window, or the pointer is not at the primary's corner";
+    EXPECT_EQ(s.window.x, primary.x);
+    EXPECT_EQ(s.window.y, primary.y);
+    EXPECT_EQ(s.window.width, primary.width);
+    EXPECT_EQ(s.window.height, primary.height);
+    s.area = primary;
+    ASSERT_TRUE(drawn(s)) << "nothing drawn on the primary monitor";
+    liveStep(s);
+    sleepFor(std::max(0.0, s.readyAt + 5 - now()));
+    EXPECT_TRUE(s.program->running()) << "ended without input";
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OnTwoMonitors,
+                         ::testing::Values(TwoMonitorStart{{TwoMonitors::SecondRight}, true},
+                                           TwoMonitorStart{{TwoMonitors::SecondLeft}, true},
+                                           TwoMonitorStart{{TwoMonitors::SecondLeft}, false}),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             name << info.param;
+                             return name.str();
+                         });
 
 bool stopped(pid_t pid)
 {

@@ -30,15 +30,6 @@ std::string hexId(unsigned long id)
     return out.str();
 }
 
-// Waits up to ten seconds for the first frame: the window is black until then.
-bool drawn(const Session& s)
-{
-    const double until = now() + 10;
-    while (screen::uniform(s.capture(), 0, 0, 0) && now() < until)
-        sleepFor(0.05);
-    return !screen::uniform(s.capture(), 0, 0, 0);
-}
-
 // A screen with a window of the test's own on it, `area` of the screen, and
 // the display mode drawing in that window.
 struct Preview {
@@ -191,6 +182,12 @@ TEST(FrameRate, AtMostOneFrameAStep)
 // The installed display mode under XScreenSaver 6, which runs as nobody.
 class UnderXScreenSaver : public ::testing::Test {
 protected:
+    // On one 320x180 screen, or on two monitors when given.
+    explicit UnderXScreenSaver(const TwoMonitors* monitors = nullptr)
+        : s_(monitors ? Session(*monitors, {}, {}) : Session(320, 180, {}, Session::Bare, {}))
+    {
+    }
+
     static void SetUpTestSuite()
     {
         char prefix[] = "/tmp/ombrix-prefix-XXXXXX";
@@ -246,7 +243,7 @@ protected:
 
     static std::string prefix_;
     std::string exe_;
-    Session s_{320, 180, {}, Session::Bare, {}};
+    Session s_;
     std::unique_ptr<XScreenSaver> xscreensaver_;
 };
 
@@ -385,5 +382,34 @@ INSTANTIATE_TEST_SUITE_P(Daemons, UnderDesktopDaemon, daemons,
                              return std::string(info.param == SaverDaemon::Mate ? "MateScreensaver"
                                                                                  : "Xfce4Screensaver");
                          });
+
+// XScreenSaver runs a display mode on each monitor, in a window of its own
+// there: each draws the model's picture at its monitor's size.
+class UnderXScreenSaverOnTwoMonitors : public UnderXScreenSaver {
+protected:
+    static constexpr TwoMonitors kMonitors{TwoMonitors::SecondRight};
+    UnderXScreenSaverOnTwoMonitors() : UnderXScreenSaver(&kMonitors) {}
+};
+
+TEST_F(UnderXScreenSaverOnTwoMonitors, RunsOneDisplayModePerMonitorEachShowingTheModelsPictureForItsSize)
+{
+    ASSERT_GT(activate(), 0) << xscreensaver_->log();
+    std::vector<pid_t> pids;
+    const double until = now() + 10;
+    while ((pids = processesOf(exe_)).size() < 2 && now() < until)
+        sleepFor(0.1);
+    EXPECT_EQ(pids.size(), 2u) << xscreensaver_->log();
+    for (const screen::Area& monitor : {kMonitors.primary(), kMonitors.second()}) {
+        s_.area = monitor;
+        ASSERT_TRUE(drawn(s_)) << "nothing drawn at " << monitor.x << "," << monitor.y;
+        liveStep(s_);
+    }
+    ASSERT_TRUE(xscreensaver_->command("-deactivate"));
+    for (const pid_t pid : pids) {
+        int status = 0;
+        ASSERT_TRUE(XScreenSaver::waitEnded(pid, 5, status)) << xscreensaver_->log();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
+}
 
 } // namespace

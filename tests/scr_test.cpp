@@ -1,8 +1,10 @@
 // The Windows screensaver's decisions, without a window: what its command
-// line asks for, and which events end it full screen.
+// line asks for, where its window and each monitor's picture go, and which
+// events end it full screen.
 
 #include "../windows/scr_command.hpp"
 #include "../windows/scr_dismissal.hpp"
+#include "../windows/scr_monitors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,47 @@ TEST(ScrCommand, AnythingElseAsksForNothing)
     };
     for (const auto& args : cases)
         EXPECT_EQ(scrCommand(args).mode, ScrCommand::Nothing) << shown(args);
+}
+
+std::string shown(const sf::IntRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.left) + "+" +
+           std::to_string(r.top);
+}
+
+TEST(ScrMonitors, TheWindowCoversTheVirtualScreenAndEachMonitorHasItsPlaceInIt)
+{
+    const struct {
+        const char* layout;
+        std::vector<sf::IntRect> monitors;  // desktop coordinates, the primary's corner at (0, 0)
+        sf::IntRect window;
+        std::vector<sf::IntRect> inWindow;
+    } cases[] = {
+        {"one monitor", {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}, {{0, 0, 1920, 1080}}},
+        {"second on the right",
+         {{0, 0, 320, 180}, {320, 0, 240, 180}},
+         {0, 0, 560, 180},
+         {{0, 0, 320, 180}, {320, 0, 240, 180}}},
+        {"second on the left",
+         {{0, 0, 320, 180}, {-240, 0, 240, 180}},
+         {-240, 0, 560, 180},
+         {{240, 0, 320, 180}, {0, 0, 240, 180}}},
+        {"second above, shifted left, and taller",
+         {{0, 0, 1920, 1080}, {-300, -1440, 2560, 1440}},
+         {-300, -1440, 2560, 2520},
+         {{300, 1440, 1920, 1080}, {0, 0, 2560, 1440}}},
+        {"three, one below on the left",
+         {{0, 0, 800, 600}, {800, 100, 1024, 768}, {-1280, 600, 1280, 1024}},
+         {-1280, 0, 3104, 1624},
+         {{1280, 0, 800, 600}, {2080, 100, 1024, 768}, {0, 600, 1280, 1024}}},
+    };
+    for (const auto& c : cases) {
+        const ScreenLayout got = screenLayout(c.monitors);
+        EXPECT_EQ(got.window, c.window) << c.layout << ": window " << shown(got.window);
+        ASSERT_EQ(got.monitors.size(), c.inWindow.size()) << c.layout;
+        for (std::size_t i = 0; i < c.inWindow.size(); ++i)
+            EXPECT_EQ(got.monitors[i], c.inWindow[i]) << c.layout << ": monitor " << i << " " << shown(got.monitors[i]);
+    }
 }
 
 sf::Event of(sf::Event::EventType type)

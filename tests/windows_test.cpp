@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -146,10 +147,10 @@ TEST(ScreensaverUnderWine, CoversTheScreenWithTheModelsPictureAndLeavesThePointe
 // span (which ends just after 1.5 s, to the millisecond) for a step at each
 // of its ends, so at most 61.4 a second. Drawing regardless would present
 // hundreds a second on this screen.
-TEST(ScreensaverUnderWine, PresentsAtMostSixtyFramesASecond)
+// Lets the saver, started with Wine's "fps" channel on, run six seconds,
+// ends it with a key, and checks the rates Wine reported.
+void expectAtMostSixtyFramesASecond(Session& s)
 {
-    Session s = saverUnderWine({"/s"}, 128, 72, {{"WINEDEBUG", "+fps"}});
-    ASSERT_TRUE(s.ready(kPointerX, kPointerY));
     sleepFor(6.0);
     screen::tap(s.dpy(), "a");
     ASSERT_TRUE(s.endsWithStatusZero(kEndSeconds));
@@ -162,10 +163,17 @@ TEST(ScreensaverUnderWine, PresentsAtMostSixtyFramesASecond)
     std::string shown;
     for (const double rate : rates)
         shown += " " + std::to_string(rate);
-    RecordProperty("framesPerSecond", shown);
+    ::testing::Test::RecordProperty("framesPerSecond", shown);
     ASSERT_GE(rates.size(), 2u) << "reports:" << shown;
     EXPECT_LE(*std::max_element(rates.begin(), rates.end()), 61.4) << "reports:" << shown;
     EXPECT_GE(*std::max_element(rates.begin(), rates.end()), 10.0) << "too few frames to tell; reports:" << shown;
+}
+
+TEST(ScreensaverUnderWine, PresentsAtMostSixtyFramesASecond)
+{
+    Session s = saverUnderWine({"/s"}, 128, 72, {{"WINEDEBUG", "+fps"}});
+    ASSERT_TRUE(s.ready(kPointerX, kPointerY));
+    expectAtMostSixtyFramesASecond(s);
 }
 
 class ScreensaverEndsUnderWine : public ::testing::TestWithParam<Ending> {};
@@ -188,6 +196,140 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"CloseRequest",
                              [](const Session& s) { screen::requestClose(s.dpy(), s.window.id); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On two monitors, the X screen's pointer resting at the middle of one of
+// them when the program starts.
+struct TwoMonitorStart {
+    TwoMonitors monitors;
+    bool restingOnSecond;  // else on the primary
+};
+
+std::ostream& operator<<(std::ostream& out, const TwoMonitorStart& start)
+{
+    return out << (start.monitors.side == TwoMonitors::SecondLeft ? "SecondLeft" : "SecondRight")
+               << (start.restingOnSecond ? "_PointerOnSecond" : "_PointerOnPrimary");
+}
+
+std::string startName(const ::testing::TestParamInfo<TwoMonitorStart>& info)
+{
+    std::ostringstream name;
+    name << info.param;
+    return name.str();
+}
+
+screen::Area restingArea(const TwoMonitorStart& start)
+{
+    return start.restingOnSecond ? start.monitors.second() : start.monitors.primary();
+}
+
+Session onTwoMonitors(const TwoMonitorStart& start, const std::vector<std::string>& command,
+                      std::vector<std::pair<std::string, std::string>> env = {})
+{
+    const screen::Area rest = restingArea(start);
+    env.emplace_back("OMBRIX_POINTER_AT",
+                     std::to_string(rest.x + rest.width / 2) + " " + std::to_string(rest.y + rest.height / 2));
+    return Session(start.monitors, env, command);
+}
+
+const TwoMonitorStart kEveryStart[] = {
+    {{TwoMonitors::SecondRight}, false},
+    {{TwoMonitors::SecondRight}, true},
+    {{TwoMonitors::SecondLeft}, false},
+    {{TwoMonitors::SecondLeft}, true},
+};
+
+// Each monitor shows its own whole picture, sized to it, at the step real
+// time has reached; and with no input it keeps running. With the landed
+// full-screen window the second monitor kept the desktop, and the saver
+// usually ended by itself a few seconds after it started, the pointer moved
+// onto the primary monitor taken for a movement: so each start waits six
+// seconds before the key that ends it.
+class ScreensaverOnTwoMonitors : public ::testing::TestWithParam<TwoMonitorStart> {};
+
+TEST_P(ScreensaverOnTwoMonitors, CoversEachMonitorWithItsOwnPictureAndRunsUntilAKey)
+{
+    const TwoMonitors& monitors = GetParam().monitors;
+    Session s = onTwoMonitors(GetParam(), saverCommand({"/s"}));
+    const screen::Area rest = restingArea(GetParam());
+    const int restX = rest.x + rest.width / 2, restY = rest.y + rest.height / 2;
+    ASSERT_TRUE(s.ready(restX, restY)) << "no window titled Ombrix Set, or the pointer moved";
+    for (const screen::Area& monitor : {monitors.primary(), monitors.second()}) {
+        s.area = monitor;
+        ASSERT_TRUE(drawn(s)) << "nothing drawn on the monitor at " << monitor.x << "," << monitor.y;
+        liveStep(s);
+    }
+    sleepFor(std::max(0.0, s.readyAt + 6 - now()));
+    ASSERT_TRUE(s.program->running()) << "ended by itself";
+    int x, y;
+    screen::pointer(s.dpy(), x, y);
+    EXPECT_EQ(x, restX);
+    EXPECT_EQ(y, restY);
+    screen::tap(s.dpy(), "a");
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+    EXPECT_EQ(s.program->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScreensaverOnTwoMonitors, ::testing::ValuesIn(kEveryStart), startName);
+
+// On the layout whose desktop starts left of the primary monitor, the pointer
+// resting on the second one: each way of ending it still ends it.
+constexpr TwoMonitorStart kLeftOfPrimary{{TwoMonitors::SecondLeft}, true};
+
+class ScreensaverOnTwoMonitorsEnds : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ScreensaverOnTwoMonitorsEnds, WithStatusZero)
+{
+    Session s = onTwoMonitors(kLeftOfPrimary, saverCommand({"/s"}));
+    ASSERT_TRUE(s.window.id);
+    sleepFor(1.0);
+    GetParam().act(s);
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dismissal, ScreensaverOnTwoMonitorsEnds,
+    ::testing::Values(Ending{"LetterKey", [](const Session& s) { screen::tap(s.dpy(), "q"); }},
+                      Ending{"MouseButton", [](const Session& s) { screen::click(s.dpy(), 1); }},
+                      Ending{"Pointer16LeftOnTheSecondMonitor",
+                             [](const Session& s) {
+                                 const screen::Area rest = restingArea(kLeftOfPrimary);
+                                 screen::movePointer(s.dpy(), rest.x + rest.width / 2 - 16, rest.y + rest.height / 2);
+                             }},
+                      Ending{"CloseRequest",
+                             [](const Session& s) { screen::requestClose(s.dpy(), s.window.id); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One picture per monitor, each drawn once a step: still at most 61.4 frames
+// presented a second (see PresentsAtMostSixtyFramesASecond).
+TEST(ScreensaverOnTwoMonitors, PresentsAtMostSixtyFramesASecond)
+{
+    Session s = onTwoMonitors(kLeftOfPrimary, saverCommand({"/s"}), {{"WINEDEBUG", "+fps"}});
+    ASSERT_TRUE(s.window.id);
+    expectAtMostSixtyFramesASecond(s);
+}
+
+// The program on two monitors covers the primary one and, wherever the
+// pointer rested, only input ends it: with the landed program the pointer,
+// moved to the primary's corner, was found at its edge and the program ended
+// by itself.
+class UnderWineOnTwoMonitors : public ::testing::TestWithParam<TwoMonitorStart> {};
+
+TEST_P(UnderWineOnTwoMonitors, ShowsTheModelsPictureOnThePrimaryAndOnlyEscapeEndsIt)
+{
+    Session s = onTwoMonitors(GetParam(), {OMBRIX_WINE_RUN, OMBRIX_WINDOWS_EXE});
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    s.readyAt = now();
+    s.area = GetParam().monitors.primary();
+    ASSERT_TRUE(drawn(s)) << "nothing drawn on the primary monitor";
+    liveStep(s);
+    sleepFor(std::max(0.0, s.readyAt + 6 - now()));
+    ASSERT_TRUE(s.program->running()) << "ended by itself";
+    screen::tap(s.dpy(), "Escape");
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UnderWineOnTwoMonitors,
+                         ::testing::Values(kEveryStart[1], kEveryStart[2], kEveryStart[3]), startName);
 
 // The preview, as the Screen Saver Settings dialog starts it: with /p and the
 // handle of a 152x112 window of another program (tests/windows/preview_host),

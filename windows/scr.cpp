@@ -1,7 +1,7 @@
 // Ombrix Set as a Windows screensaver (ombrix.scr): the same animated fractal
-// full screen until the user's activity ends it, as a live preview in the
-// Screen Saver Settings dialog, or a word that there is nothing to set. It
-// draws only when the animation has advanced a step, so at most 60 frames a
+// on every monitor, each its own whole picture, until the user's activity
+// ends it; as a live preview in the Screen Saver Settings dialog; or a word
+// that there is nothing to set. It draws only when the animation has advanced a step, so at most 60 frames a
 // second, and sleeps in between.
 
 #include <SFML/Graphics.hpp>
@@ -9,7 +9,11 @@
 #include "../include/fractal.hpp"
 #include "scr_command.hpp"
 #include "scr_dismissal.hpp"
+#include "scr_monitors.hpp"
 #include "scr_win32.hpp"
+
+#include <memory>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -24,19 +28,35 @@ int main(int argc, char* argv[])
         return 0;
 
     // Where the pointer is at start, before anything can move it: Windows'
-    // business, left where it is, and the reference of its moves.
+    // business, left where it is, and the reference of its moves, anywhere
+    // on the desktop.
     const sf::Vector2i reference = sf::Mouse::getPosition();
 
-    sf::VideoMode vmode = sf::VideoMode::getDesktopMode();
-    sf::RenderWindow window(vmode, "Ombrix Set", sf::Style::Fullscreen, sf::ContextSettings());
+    // One borderless window over every monitor; the display's mode stays as
+    // it is.
+    const ScreenLayout layout = screenLayout(monitors());
+    sf::RenderWindow window(sf::VideoMode(unsigned(layout.window.width), unsigned(layout.window.height)),
+                            "Ombrix Set", sf::Style::None, sf::ContextSettings());
+    coverDesktop(window.getSystemHandle(), layout.window);
     // The pointer is hidden while the saver runs, and shown again before the
     // window closes: under Wine, closing the window with the pointer hidden
     // after it had moved left the process running until the next input.
     window.setMouseCursorVisible(false);
     sf::Event e;
 
-    // The scene, and the animation clock, which starts running here.
-    Fractal fractal(window.getSize());
+    // Each monitor's picture is drawn at that monitor's size, off-screen, and
+    // placed on it: the fragment program draws from window coordinates, so
+    // drawing straight into a part of the window would show only part of a
+    // picture there.
+    std::vector<std::unique_ptr<sf::RenderTexture>> pictures;
+    for (const sf::IntRect& m : layout.monitors) {
+        pictures.push_back(std::make_unique<sf::RenderTexture>());
+        pictures.back()->create(unsigned(m.width), unsigned(m.height));
+    }
+
+    // The scene, and the animation clock, which starts running here: every
+    // monitor shows the same step.
+    Fractal fractal(pictures.front()->getSize());
 
     for (;;) {
         while (window.pollEvent(e)) {
@@ -49,7 +69,16 @@ int main(int argc, char* argv[])
 
         if (!fractal.advanceOrSleep())
             continue;
-        fractal.draw(window);
+        window.clear();
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const sf::IntRect& m = layout.monitors[i];
+            fractal.resize(pictures[i]->getSize());
+            fractal.draw(*pictures[i]);
+            pictures[i]->display();
+            sf::Sprite picture(pictures[i]->getTexture());
+            picture.setPosition(float(m.left), float(m.top));
+            window.draw(picture);
+        }
         window.display();
     }
 }

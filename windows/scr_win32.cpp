@@ -1,5 +1,29 @@
 #include "scr_win32.hpp"
 
+namespace {
+
+BOOL CALLBACK addMonitor(HMONITOR, HDC, LPRECT r, LPARAM found)
+{
+    reinterpret_cast<std::vector<sf::IntRect>*>(found)->emplace_back(r->left, r->top, r->right - r->left,
+                                                                      r->bottom - r->top);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<sf::IntRect> monitors()
+{
+    std::vector<sf::IntRect> found;
+    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void coverDesktop(HWND window, const sf::IntRect& area)
+{
+    SetWindowPos(window, HWND_TOPMOST, area.left, area.top, area.width, area.height, SWP_SHOWWINDOW);
+    SetForegroundWindow(window);
+}
+
 void showNothingToSet(HWND owner)
 {
     MessageBoxW(IsWindow(owner) ? owner : nullptr,

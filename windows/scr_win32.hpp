@@ -1,6 +1,6 @@
-// What the screensaver asks of Windows beyond SFML: the live preview in the
-// Screen Saver Settings dialog's little monitor, and the message box that
-// stands for settings.
+// What the screensaver asks of Windows beyond SFML: the monitors, a window
+// over all of them, the live preview in the Screen Saver Settings dialog's
+// little monitor, and the message box that stands for settings.
 #pragma once
 
 #include "../include/fractal.hpp"
@@ -12,6 +12,17 @@
 
 #include <cstdint>
 #include <vector>
+
+// Every monitor of the desktop, in desktop coordinates (the primary
+// monitor's top-left corner at (0, 0)).
+std::vector<sf::IntRect> monitors();
+
+// Puts `window` over `area` of the desktop, above every window that is not
+// itself on top, and gives it the keyboard. A window over the whole desktop
+// of several monitors rather than a full-screen one: Windows makes a
+// full-screen window on the primary monitor only, and under Wine with two
+// monitors that moved the pointer onto the primary monitor and held it there.
+void coverDesktop(HWND window, const sf::IntRect& area);
 
 // Says, in a message box owned by `owner` (when it is a window), that there
 // is nothing to set; returns once the user has closed it.

@@ -35,6 +35,7 @@ function(ombrix_windows_program target filename description)
 endfunction()
 
 ombrix_windows_program(ombrix ombrix.exe "${PROJECT_DESCRIPTION}")
+target_sources(ombrix PRIVATE ${windows_dir}/corner_move.cpp)
 
 # The screensaver. What it asks of Windows beyond SFML (the preview's child
 # window, the message box) is a library of its own, which a test program

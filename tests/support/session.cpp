@@ -18,6 +18,14 @@ Session::Session(int width, int height, const std::vector<std::pair<std::string,
         start(command, env);
 }
 
+Session::Session(const TwoMonitors& monitors, const std::vector<std::pair<std::string, std::string>>& env,
+                 const std::vector<std::string>& command)
+    : server(monitors), area{0, 0, server.width(), server.height()}
+{
+    if (!command.empty())
+        start(command, env);
+}
+
 void Session::start(const std::vector<std::string>& command,
                     const std::vector<std::pair<std::string, std::string>>& env)
 {
@@ -43,6 +51,14 @@ bool Session::ready(int x, int y) const
     if (WEXITSTATUS(status) != 0)
         return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
     return ::testing::AssertionSuccess();
+}
+
+bool drawn(const ProgramOnScreen& s)
+{
+    const double until = now() + 10;
+    while (screen::uniform(s.capture(), 0, 0, 0) && now() < until)
+        sleepFor(0.05);
+    return !screen::uniform(s.capture(), 0, 0, 0);
 }
 
 static int sampleStride(const ProgramOnScreen& s)

@@ -49,6 +49,9 @@ struct Session : ProgramOnScreen {
     // starts.
     Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {},
             Desktop desktop = Bare, const std::vector<std::string>& command = {OMBRIX_EXE});
+    // The same on a screen of two monitors; `area` is the whole screen.
+    Session(const TwoMonitors& monitors, const std::vector<std::pair<std::string, std::string>>& env = {},
+            const std::vector<std::string>& command = {OMBRIX_EXE});
 
     // Starts the program and waits for its window, titled "Ombrix Set".
     void start(const std::vector<std::string>& command,
@@ -66,6 +69,10 @@ struct Session : ProgramOnScreen {
 
     ::testing::AssertionResult endsWithStatusZero(double seconds = 10) { return ::endsWithStatusZero(*program, seconds); }
 };
+
+// Waits up to ten seconds for the first frame in the picture's area: it is
+// black until then.
+bool drawn(const ProgramOnScreen& s);
 
 // Mesa's override that takes fragment programs away from the driver.
 extern const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -30,31 +31,41 @@ XServer::XServer(int width, int height) : width_(width), height_(height)
         _exit(127);
     }
     close(fds[1]);
+    connect(fds[0], "Xvfb");
+}
 
+void XServer::connect(int fd, const std::string& server)
+{
     // The server writes its display number once it accepts connections.
     std::string number;
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     char c;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    while (poll(&p, 1, 20000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
         number += c;
-    close(fds[0]);
+    close(fd);
     if (number.empty()) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start");
+        end();
+        throw std::runtime_error(server + " did not start");
     }
     name_ = ":" + number;
     dpy_ = XOpenDisplay(name_.c_str());
     if (!dpy_) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        end();
         throw std::runtime_error("cannot connect to " + name_);
     }
 }
 
 XServer::~XServer()
 {
-    XCloseDisplay(dpy_);
+    end();
+}
+
+void XServer::end()
+{
+    if (dpy_)
+        XCloseDisplay(dpy_);
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    if (!configDir_.empty())
+        std::filesystem::remove_all(configDir_);
 }

@@ -32,8 +32,17 @@ test_build=("${x_libraries[@]}" libgtest-dev)
 # A virtual X server with two monitors: Xorg with the dummy driver, its
 # monitors laid out with xrandr.
 two_monitors=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
-# The Windows cross compiler; ccache keeps SFML's build between builds.
-windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache)
+# The Windows cross compiler; ccache keeps SFML's build between builds; git
+# fetches SFML's source where no copy of it is at hand.
+windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache git)
+
+# The screensaver daemons of MATE and Xfce, each in a D-Bus session of its
+# own, set up through gsettings and xfconf-query; Debian 12 has no
+# xfce4-screensaver.
+screensaver_daemons=(mate-screensaver dbus-daemon libglib2.0-bin)
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
+  screensaver_daemons+=(xfce4-screensaver xfconf)
+fi
 
 case ${1:-} in
   run) packages=("${build[@]}") ;;
@@ -42,8 +51,9 @@ case ${1:-} in
     packages=("${build[@]}" "${test_build[@]}" "${preview[@]}" "${two_monitors[@]}"
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
-      sway xwayland wayvnc grim
-      xscreensaver xscreensaver-gl)
+      sway swayidle xwayland wayvnc grim
+      xscreensaver xscreensaver-gl
+      "${screensaver_daemons[@]}")
     ;;
   windows) packages=("${windows[@]}") ;;
   test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" "${two_monitors[@]}" wine wine64 python3) ;;

@@ -2,7 +2,7 @@
 // trusted here: the platform may say the pointer is at the corner while it
 // is elsewhere, or report it somewhere on the way there. Where it cannot, the
 // dismissal rules learn the reference from the events (learnt(), in
-// dismissal.hpp). One answer per platform: linux/xwayland.cpp on X servers,
+// dismissal.hpp). One answer per platform: linux/corner_move.cpp on X servers,
 // windows/corner_move.cpp on Windows.
 #pragma once
 

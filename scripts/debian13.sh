@@ -64,10 +64,10 @@ mirror=""
 security=""
 [ -r "$sources" ] && security=$(awk '/^URIs:/ && $2 ~ /security/ { print $2; exit }' "$sources")
 
-# A root that debootstrap finished: debootstrap removes its working directory
-# at the end, and dpkg then knows of no half-installed package.
+# A Debian 13 root that debootstrap finished: debootstrap removes its working
+# directory at the end, and dpkg then knows of no half-installed package.
 whole() {
-  [ -f "$root/etc/debian_version" ] && [ ! -e "$root/debootstrap" ] &&
+  grep -qE '^(13|trixie)' "$root/etc/debian_version" 2>/dev/null && [ ! -e "$root/debootstrap" ] &&
     [ -x "$root/usr/bin/apt-get" ] && [ -z "$(chroot "$root" dpkg --audit 2>&1)" ]
 }
 

@@ -39,6 +39,7 @@ case ${1:-} in
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway xwayland wayvnc grim
+      mutter kwin-wayland dbus libsystemd-dev libwayland-dev libwayland-bin plasma-wayland-protocols
       xscreensaver xscreensaver-gl)
     ;;
   windows) packages=("${windows[@]}") ;;

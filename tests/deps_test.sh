@@ -113,6 +113,7 @@ declare -A cmake_package=(
   [SFML]=libsfml-dev [PNG]=libpng-dev [GTest]=libgtest-dev
   [X11]=libx11-dev [Xtst]=libxtst-dev [OpenGL]=libgl-dev
   [Xrandr]=libxrandr-dev [Xfixes]=libxfixes-dev
+  [systemd]=libsystemd-dev [wayland]=libwayland-dev
 )
 
 cd "$source" || exit 1

@@ -1,17 +1,21 @@
-// The real executable on a Wayland desktop: sway, with Xwayland for X
-// programs, real input through the compositor and its screenshots. Xwayland
-// only pretends to move the pointer to the corner; wherever the pointer rests
-// when the program starts, only the user's input ends it.
+// The real executable on a Wayland desktop, with Xwayland for X programs and
+// real input through the compositor: sway, mutter or kwin, named by the
+// argument. Xwayland only pretends to move the pointer to the corner, and the
+// compositor places the window (mutter maps it decorated first, then full
+// screen); wherever the pointer rests when the program starts, only the
+// user's input ends it.
 
+#include "support/desktop.hpp"
 #include "support/session.hpp"
-#include "support/sway.hpp"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,15 +35,15 @@ std::ostream& operator<<(std::ostream& out, const Rest& r)
 
 // The program under test, started on the desktop with the pointer at rest.
 struct OnDesktop : ProgramOnScreen {
-    Sway& desktop;
+    Desktop& desktop;
     const Rest rest;
     std::unique_ptr<Program> program;
     screen::WindowInfo window;
 
-    OnDesktop(Sway& d, const Rest& r) : desktop(d), rest(r)
+    OnDesktop(Desktop& d, const Rest& r) : desktop(d), rest(r)
     {
-        desktop.input().movePointer(rest.x, rest.y);
-        desktop.input().sync();
+        desktop.movePointer(rest.x, rest.y);
+        desktop.sync();
         started = now();
         program = std::make_unique<Program>(std::vector<std::string>{OMBRIX_EXE}, desktop.display());
         window = screen::findWindow(desktop.connection(), "Ombrix Set", 30);
@@ -65,19 +69,21 @@ struct OnDesktop : ProgramOnScreen {
         return ::testing::AssertionSuccess();
     }
 
+    // The compositor, as Xwayland's window manager, gives the X focus to the
+    // window it gives the keyboard to.
     bool focused() const
     {
-        try {
-            desktop.command("[title=\"^Ombrix Set$\" con_id=__focused__] nop");
-            return true;
-        } catch (const std::runtime_error&) {
-            return false;
-        }
+        Window focus;
+        int revert;
+        XGetInputFocus(desktop.connection(), &focus, &revert);
+        return focus == window.id;
     }
 
     // Not one colour, away from where the compositor may draw the pointer.
     bool drawn(const std::vector<std::uint8_t>& shot) const
     {
+        if (shot.size() != std::size_t(width()) * std::size_t(height()) * 3)
+            return false;
         const std::uint8_t* first = nullptr;
         for (int y = 0; y < height(); ++y)
             for (int x = 0; x < width(); ++x) {
@@ -95,6 +101,17 @@ struct OnDesktop : ProgramOnScreen {
     int width() const override { return desktop.width(); }
     int height() const override { return desktop.height(); }
 
+    // The compositor's picture of its output; where the tests cannot take
+    // it, Xwayland's picture of the program's window, which the compositor
+    // shows, once the window covers the output (else nothing).
+    std::vector<std::uint8_t> shot() const
+    {
+        std::vector<std::uint8_t> picture = desktop.capture();
+        if (picture.empty())
+            picture = screen::captureWindow(desktop.connection(), window.id, width(), height());
+        return picture;
+    }
+
     // The compositor may read the window's pixels while Xwayland writes them,
     // so that a shot shows parts of two frames. Shots are taken with the
     // program stopped, until two in a row agree: then Xwayland has written
@@ -104,14 +121,17 @@ struct OnDesktop : ProgramOnScreen {
         const bool running = program->running();  // else its process id may be another's by now
         if (running)
             kill(program->pid(), SIGSTOP);
-        std::vector<std::uint8_t> shot = desktop.capture(), again;
-        for (int attempt = 0; attempt < 20 && (again = desktop.capture()) != shot; ++attempt)
-            shot = again;
+        std::vector<std::uint8_t> picture = shot(), again;
+        for (int attempt = 0; attempt < 20 && (again = shot()) != picture; ++attempt)
+            picture = again;
         if (running)
             kill(program->pid(), SIGCONT);
-        return shot;
+        return picture;
     }
 };
+
+// The compositor the run tests, named by the argument.
+std::string compositor;
 
 class OnWayland : public ::testing::TestWithParam<Rest> {
 protected:
@@ -120,7 +140,7 @@ protected:
     static void SetUpTestSuite()
     {
         try {
-            desktop = std::make_unique<Sway>(480, 270);
+            desktop = startDesktop(compositor, 480, 270);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -133,7 +153,7 @@ protected:
         ASSERT_TRUE(desktop->running()) << "the Wayland desktop has gone";
     }
 
-    static inline std::unique_ptr<Sway> desktop;
+    static inline std::unique_ptr<Desktop> desktop;
     static inline std::string failure;
 };
 
@@ -146,7 +166,8 @@ TEST_P(OnWayland, KeepsRunningWithoutInputShowingTheModelsPictureAndEscapeEndsIt
     liveStep(p);
     EXPECT_TRUE(p.program->running()) << "ended by itself, with no input";
 
-    desktop->input().tap(XK_Escape);
+    desktop->tap(XK_Escape);
+    desktop->sync();
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
 
@@ -157,14 +178,14 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
     ASSERT_TRUE(p.ready());
     const int jiggle[][2] = {{3, 0}, {3, 3}, {0, 3}, {-3, 2}, {2, -3}, {2, 2}};
     for (const auto& d : jiggle)
-        desktop->input().movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
-    desktop->input().sync();
+        desktop->movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
+    desktop->sync();
     sleepFor(1.0);
     ASSERT_TRUE(p.program->running()) << "ended by a jiggle";
 
     const int direction = rest.x + 40 < desktop->width() ? 1 : -1;
-    desktop->input().movePointer(rest.x + direction * 40, rest.y);
-    desktop->input().sync();
+    desktop->movePointer(rest.x + direction * 40, rest.y);
+    desktop->sync();
     EXPECT_TRUE(endsWithStatusZero(*p.program, 5));
 }
 
@@ -172,8 +193,7 @@ TEST_P(OnWayland, TheCompositorsCloseRequestEndsIt)
 {
     OnDesktop p(*desktop, GetParam());
     ASSERT_TRUE(p.ready());
-    // What sway's close shortcut does: close the window with the focus.
-    desktop->command("kill");
+    desktop->closeFocused();
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
 
@@ -183,6 +203,34 @@ TEST_P(OnWayland, ADeleteWindowRequestToItsXWindowEndsIt)
     ASSERT_TRUE(p.ready());
     screen::requestClose(desktop->connection(), p.window.id);
     EXPECT_TRUE(endsWithStatusZero(*p.program));
+}
+
+// mutter may report the pointer's real place only after the window has
+// appeared, and places the window twice: a program that takes either for a
+// movement ends by itself some 0.2 to 0.8 s after its window appears, in
+// about one start in five. Each rest place gets 5 more starts (20 in all, with
+// the 16 above 36): a fault that shows one start in five goes unseen in 20
+// with a chance of 0.8^20, about 1%.
+TEST_P(OnWayland, StartedAgainAndAgainWithoutInputItNeverEndsByItself)
+{
+    const int starts = 5;
+    int endedByItself = 0;
+    for (int i = 0; i < starts; ++i) {
+        OnDesktop p(*desktop, GetParam());
+        const ::testing::AssertionResult up = p.ready();
+        if (up)
+            sleepFor(2.0);
+        if (!p.program->running()) {
+            ++endedByItself;
+            continue;
+        }
+        ASSERT_TRUE(up);
+        desktop->tap(XK_Escape);
+        desktop->sync();
+        ASSERT_TRUE(endsWithStatusZero(*p.program));
+    }
+    EXPECT_EQ(endedByItself, 0) << "ended by itself, with no input, in " << endedByItself << " of " << starts
+                                << " starts";
 }
 
 // Within 15 pixels of the corner, too, the compositor reports where the
@@ -195,3 +243,14 @@ INSTANTIATE_TEST_SUITE_P(WhereThePointerRests, OnWayland,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: wayland_test [GTEST_OPTIONS] sway|mutter|kwin\n";
+        return 2;
+    }
+    compositor = argv[1];
+    return RUN_ALL_TESTS();
+}

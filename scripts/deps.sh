@@ -8,6 +8,7 @@
 #   windows       scripts/windows.sh: the Windows cross build
 #   test-windows  scripts/test-windows.sh: the Windows tests under Wine
 #   bench         bench/run.sh: the benchmark
+#   debian13      scripts/debian13.sh: making a Debian 13 root to run them in
 #
 # Installing takes root: as another user it runs apt-get through sudo, and
 # where there is no sudo it names the missing packages and the command that
@@ -45,8 +46,10 @@ case ${1:-} in
   windows) packages=("${windows[@]}") ;;
   test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" wine wine64 python3) ;;
   bench) packages=("${build[@]}" "${x_libraries[@]}" xvfb libgl1-mesa-dri python3 gnuplot-nox) ;;
+  # debootstrap, which checks what it fetches with gpgv against Debian's keys.
+  debian13) packages=(debootstrap gpgv debian-archive-keyring) ;;
   *)
-    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|bench" >&2
+    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|bench|debian13" >&2
     exit 2
     ;;
 esac
@@ -67,6 +70,9 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo="sudo"
 fi
+# Another install (in another checkout, or another run sharing a root) may
+# hold APT's locks for a while: wait for it.
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+lock=(-o DPkg::Lock::Timeout=1200)
+$sudo apt-get "${lock[@]}" update -q
+$sudo apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -47,7 +47,7 @@ set_of() {
   sed -n 's/.*needs Debian packages that are not installed: //p' "$dir/out"
 }
 
-commands="run run-headless test windows test-windows bench"
+commands="run run-headless test windows test-windows bench debian13"
 
 if [ "$mode" = no-sudo ]; then
   for command in $commands; do
@@ -106,6 +106,9 @@ scripts[bench]="bench/run.sh"
 cxx[bench]="bench/*.cpp tests/support/xserver.cpp tests/support/program.cpp"
 cmake_dirs[bench]="$cmake_base tests/support bench"
 runtime[bench]=$virtual_screen
+scripts[debian13]="scripts/debian13.sh"
+# What debootstrap checks the archive with.
+runtime[debian13]="/usr/bin/gpgv /usr/share/keyrings/debian-archive-keyring.gpg"
 
 # The Debian package of each name that CMake looks for with find_package or
 # find_library: a name missing here fails the test until it is added.
@@ -179,7 +182,7 @@ uses_of() {
     grep -q 'cmake -S' "$f" && printf '%s\n' c++ make
   done
   [ -n "${cxx[$command]:-}" ] && programs_of_cxx ${cxx[$command]}
-  for dir in ${cmake_dirs[$command]}; do
+  for dir in ${cmake_dirs[$command]:-}; do
     for name in $(grep -ohE 'find_(package|library)\([A-Za-z0-9_]+( [A-Za-z0-9_]+)?' "$dir/CMakeLists.txt" |
                     sed -E 's/find_package\(([A-Za-z0-9_]+).*/\1/; s/find_library\([A-Za-z0-9_]+ //'
                   grep -ohE 'find_package\(X11 [^)]*COMPONENTS[A-Za-z0-9_ ]+' "$dir/CMakeLists.txt" | sed 's/.*COMPONENTS//'); do

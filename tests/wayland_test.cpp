@@ -42,7 +42,7 @@ struct OnDesktop : ProgramOnScreen {
 
     OnDesktop(Desktop& d, const Rest& r) : desktop(d), rest(r)
     {
-        desktop.movePointer(rest.x, rest.y);
+        desktop.placePointer(rest.x, rest.y);
         desktop.sync();
         started = now();
         program = std::make_unique<Program>(std::vector<std::string>{OMBRIX_EXE}, desktop.display());

@@ -9,11 +9,15 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include <grp.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,10 +31,9 @@ bool asRoot()
     return geteuid() == 0;
 }
 
-void ownedByDesktopUser(const std::string& path)
+bool becomeDesktopUser()
 {
-    if (asRoot() && chown(path.c_str(), nobody, nobody) != 0)
-        throw std::runtime_error("cannot hand " + path + " to nobody");
+    return !asRoot() || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
 }
 
 // Xwayland lets only its own user's programs in: its user lets root's in too,
@@ -39,7 +42,7 @@ void letRootIn(const std::string& display, const std::string& xauthority)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+        if (!becomeDesktopUser())
             _exit(1);
         if (!xauthority.empty())
             setenv("XAUTHORITY", xauthority.c_str(), 1);
@@ -100,6 +103,12 @@ std::vector<std::string> Desktop::asDesktopUser(std::vector<std::string> command
     return command;
 }
 
+void Desktop::ownedByDesktopUser(const std::string& path)
+{
+    if (asRoot() && chown(path.c_str(), nobody, nobody) != 0)
+        throw std::runtime_error("cannot hand " + path + " to nobody");
+}
+
 std::vector<std::pair<std::string, std::string>> Desktop::environment(
     std::vector<std::pair<std::string, std::string>> more) const
 {
@@ -155,6 +164,69 @@ std::vector<std::string> Desktop::awaitSession(std::size_t variables) const
     if (values.size() != variables)
         throw std::runtime_error("the compositor did not come up: " + compositor_->errors());
     return values;
+}
+
+void Desktop::connectAsDesktopUser(const std::string& path, const std::function<void(int)>& meanwhile)
+{
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        throw std::runtime_error("socketpair failed");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pair[0]);
+        // Having changed its user, the process is kept readable in /proc by
+        // that user.
+        if (!becomeDesktopUser() || prctl(PR_SET_DUMPABLE, 1) != 0)
+            _exit(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(2);
+        char byte = 0;
+        iovec data{&byte, 1};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof fd)] = {};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof fd);
+        std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+        if (sendmsg(pair[1], &message, 0) != 1)
+            _exit(3);
+        // Until the test closes its end.
+        while (read(pair[1], &byte, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(pair[1]);
+    char byte;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    int fd = -1;
+    if (recvmsg(pair[0], &message, 0) == 1 && CMSG_FIRSTHDR(&message))
+        std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof fd);
+    try {
+        if (fd < 0)
+            throw std::runtime_error("cannot connect to " + path + " as the desktop's user");
+        meanwhile(fd);
+    } catch (...) {
+        close(pair[0]);
+        waitpid(pid, nullptr, 0);
+        throw;
+    }
+    close(pair[0]);
+    waitpid(pid, nullptr, 0);
 }
 
 void Desktop::connectX(const std::string& display, const std::string& xauthority)

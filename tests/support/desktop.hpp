@@ -13,6 +13,7 @@
 #include "program.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ public:
     // to (x, y) on the output, with no button down, and keys by their X
     // keysyms (as in <X11/keysymdef.h>).
     virtual void movePointer(int x, int y) = 0;
+    // The pointer put at (x, y) by whatever way, before the program starts.
+    virtual void placePointer(int x, int y) { movePointer(x, y); }
     virtual void key(std::uint32_t keysym, bool press) = 0;
     void tap(std::uint32_t keysym);
     // Returns once the compositor has taken all input given so far.
@@ -60,6 +63,7 @@ protected:
     // The command as the desktop's user runs it, and the environment it runs
     // it in, with `more` added.
     static std::vector<std::string> asDesktopUser(std::vector<std::string> command);
+    static void ownedByDesktopUser(const std::string& path);
     std::vector<std::pair<std::string, std::string>> environment(
         std::vector<std::pair<std::string, std::string>> more = {}) const;
 
@@ -77,6 +81,12 @@ protected:
     // compositor's complaints, if the compositor does not come up.
     std::vector<std::string> awaitSession(std::size_t variables) const;
 
+    // Connects to the Unix socket at `path` from a child process of the
+    // desktop's user, which hands the connection over and lasts while
+    // `meanwhile` runs with it: the server finds that user's process, and its
+    // executable, at the other end.
+    static void connectAsDesktopUser(const std::string& path, const std::function<void(int)>& meanwhile);
+
     // Lets root's X programs onto Xwayland at `display` (whose clients
     // authenticate with the cookie in `xauthority`, if any), and connects.
     void connectX(const std::string& display, const std::string& xauthority = "");
@@ -88,6 +98,30 @@ protected:
 
     const std::string& home() const { return home_; }
     const std::string& runtime() const { return runtime_; }
+
+    // For a compositor whose input is taken as relative motion: the pointer is
+    // placed by a move far beyond the top-left corner, which puts it there,
+    // and a move from there; then each move goes from where the last one
+    // ended. (While Xwayland stands in for an X program's pointer warp, it
+    // locks the compositor's pointer and follows relative motion itself: the
+    // compositor's pointer is then elsewhere, and is placed anew.)
+    struct RelativePointer {
+        int x = 0, y = 0;
+        // The move from where the pointer is to (toX, toY).
+        std::pair<int, int> to(int toX, int toY)
+        {
+            const std::pair<int, int> move{toX - x, toY - y};
+            x = toX;
+            y = toY;
+            return move;
+        }
+        // The move that puts it in the corner of an output `width` x `height`.
+        std::pair<int, int> toCorner(int width, int height)
+        {
+            x = y = 0;
+            return {-10 * width, -10 * height};
+        }
+    };
 
     int width_;
     int height_;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -51,13 +52,27 @@ Kwin::Kwin(int width, int height) : Desktop("kwin", width, height)
         // the tests look at.
         const std::string kwin = home() + "/kwin_wayland";
         std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+        // The tests' desktop entry asks for the fake input; kwin finds it
+        // through its service cache, which indexes the entries a menu file
+        // takes in.
+        const std::string applications = home() + "/.local/share/applications", menus = home() + "/.config/menus";
+        std::filesystem::create_directories(applications);
+        std::filesystem::create_directories(menus);
+        std::ofstream(applications + "/ombrix-tests.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Ombrix Set tests\nExec="
+            << std::filesystem::canonical("/proc/self/exe").string()
+            << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+        std::ofstream(menus + "/applications.menu")
+            << "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n";
+        for (const std::string& dir : {home() + "/.local", home() + "/.local/share", applications,
+                                       home() + "/.config", menus})
+            ownedByDesktopUser(dir);
         compositor_ = std::make_unique<Program>(
             asDesktopUser({kwin, "--virtual", "--xwayland", "--no-lockscreen", "--width",
                            std::to_string(width), "--height", std::to_string(height), "--",
                            sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"})}),
             "",
-            environment({{"DBUS_SESSION_BUS_ADDRESS", address},
-                         {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"}}));
+            environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
         const std::vector<std::string> session = awaitSession(3);
         connectInput(session[2]);
         connectX(session[0], session[1]);
@@ -77,13 +92,18 @@ Kwin::~Kwin()
 void Kwin::connectInput(const std::string& wayland)
 {
     const std::string path = wayland.rfind('/', 0) == 0 ? wayland : runtime() + "/" + wayland;
-    wayland_ = wl_display_connect(path.c_str());
-    if (!wayland_)
-        throw std::runtime_error("cannot connect to kwin at " + path);
-    wl_registry* registry = wl_display_get_registry(wayland_);
-    wl_registry_add_listener(registry, &registryListener, &input_);
-    wl_display_roundtrip(wayland_);
-    wl_registry_destroy(registry);
+    // kwin offers its fake input to the programs whose desktop entry asks for
+    // it, and knows a client's program by the executable of the process that
+    // connected: this one's, for the desktop's user (see the constructor).
+    connectAsDesktopUser(path, [&](int fd) {
+        wayland_ = wl_display_connect_to_fd(fd);
+        if (!wayland_)
+            throw std::runtime_error("cannot connect to kwin at " + path);
+        wl_registry* registry = wl_display_get_registry(wayland_);
+        wl_registry_add_listener(registry, &registryListener, &input_);
+        wl_display_roundtrip(wayland_);
+        wl_registry_destroy(registry);
+    });
     if (!input_)
         throw std::runtime_error("kwin offers no fake input of version 4");
     org_kde_kwin_fake_input_authenticate(input_, "Ombrix Set tests", "real input for end-to-end tests");
@@ -102,8 +122,18 @@ void Kwin::disconnectInput()
 
 void Kwin::movePointer(int x, int y)
 {
-    org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x), wl_fixed_from_int(y));
+    const auto [dx, dy] = pointer_.to(x, y);
+    org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
     wl_display_flush(wayland_);
+}
+
+// Absolute motion moves kwin's pointer, but not Xwayland's while Xwayland
+// stands in for an X program's pointer warp: relative motion reaches both.
+void Kwin::placePointer(int x, int y)
+{
+    const auto [dx, dy] = pointer_.toCorner(width_, height_);
+    org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+    movePointer(x, y);
 }
 
 void Kwin::key(std::uint32_t keysym, bool press)

@@ -15,6 +15,7 @@ public:
     ~Kwin() override;
 
     void movePointer(int x, int y) override;
+    void placePointer(int x, int y) override;
     void key(std::uint32_t keysym, bool press) override;
     // A round trip to kwin: it has handled every request before it answers.
     void sync() override;
@@ -28,4 +29,5 @@ private:
 
     wl_display* wayland_ = nullptr;
     org_kde_kwin_fake_input* input_ = nullptr;
+    RelativePointer pointer_;
 };

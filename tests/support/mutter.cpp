@@ -44,10 +44,6 @@ Mutter::Mutter(int width, int height) : Desktop("mutter", width, height)
         sd_bus_message_unref(reply);
         call("Start", "");
 
-        // Relative motion is all mutter takes without a screen cast: the
-        // pointer is put in the top-left corner by a move far beyond it, and
-        // from there on each move goes from where the last one ended.
-        call("NotifyPointerMotionRelative", "dd", -10.0 * width, -10.0 * height);
         // mutter 43 loses the first key of a session (a press and release of
         // Escape never reached the program): a Shift first, with no window
         // to take it.
@@ -84,9 +80,16 @@ void Mutter::call(const char* method, const char* signature, Args... args)
 
 void Mutter::movePointer(int x, int y)
 {
-    call("NotifyPointerMotionRelative", "dd", double(x - x_), double(y - y_));
-    x_ = x;
-    y_ = y;
+    const auto [dx, dy] = pointer_.to(x, y);
+    call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
+}
+
+// Relative motion is all mutter takes without a screen cast.
+void Mutter::placePointer(int x, int y)
+{
+    const auto [dx, dy] = pointer_.toCorner(width_, height_);
+    call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
+    movePointer(x, y);
 }
 
 void Mutter::key(std::uint32_t keysym, bool press)

@@ -14,6 +14,7 @@ public:
     ~Mutter() override;
 
     void movePointer(int x, int y) override;
+    void placePointer(int x, int y) override;
     void key(std::uint32_t keysym, bool press) override;
     // Each call waits for mutter's answer: it has taken the input by then.
     void sync() override {}
@@ -28,5 +29,5 @@ private:
 
     sd_bus* bus_ = nullptr;
     std::string session_;
-    int x_ = 0, y_ = 0;  // where the pointer is
+    RelativePointer pointer_;
 };

@@ -68,15 +68,21 @@ int skipVanished(Display* dpy, XErrorEvent* e)
     return e->error_code == BadWindow ? 0 : otherErrors(dpy, e);
 }
 
+// A window's picture is not to be had while it is not wholly on the screen.
+int skipVanishedOrUnseen(Display* dpy, XErrorEvent* e)
+{
+    return e->error_code == BadMatch ? 0 : skipVanished(dpy, e);
+}
+
 // Windows come and go while the tree is searched (Wine makes and drops
 // windows of its own as a program starts): while this lives, a request about
 // a window that has gone fails instead of ending the test program.
 struct VanishedWindowsSkipped {
     Display* dpy;
-    explicit VanishedWindowsSkipped(Display* d) : dpy(d)
+    explicit VanishedWindowsSkipped(Display* d, XErrorHandler skip = skipVanished) : dpy(d)
     {
         XSync(dpy, False);
-        otherErrors = XSetErrorHandler(skipVanished);
+        otherErrors = XSetErrorHandler(skip);
     }
     ~VanishedWindowsSkipped()
     {
@@ -148,7 +154,7 @@ std::vector<std::uint8_t> capture(Display* dpy, const Area& area)
 
 std::vector<std::uint8_t> captureWindow(Display* dpy, unsigned long window, int width, int height)
 {
-    const VanishedWindowsSkipped guard(dpy);
+    const VanishedWindowsSkipped guard(dpy, skipVanishedOrUnseen);
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, window, &a) || a.map_state != IsViewable || a.width != width ||
         a.height != height)

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -59,10 +60,19 @@ struct OnDesktop : ProgramOnScreen {
         for (;;) {
             if (!program->running())
                 return ::testing::AssertionFailure() << "ended by itself, with no input";
-            if (focused() && drawn(capture()))
+            const bool withFocus = focused(), hasDrawn = drawn(capture());
+            if (withFocus && hasDrawn)
                 break;
-            if (now() > until)
-                return ::testing::AssertionFailure() << "not shown with the focus, or nothing drawn";
+            if (now() > until) {
+                Window focus;
+                int revert;
+                XGetInputFocus(desktop.connection(), &focus, &revert);
+                std::ostringstream ids;
+                ids << std::hex << " (X focus on 0x" << focus << ", window 0x" << window.id << ")";
+                return ::testing::AssertionFailure()
+                       << (withFocus ? "" : "not shown with the focus") << (withFocus || hasDrawn ? "" : ", ")
+                       << (hasDrawn ? "" : "nothing drawn over the whole output") << ids.str();
+            }
             sleepFor(0.1);
         }
         readyAt = now();

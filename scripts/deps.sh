@@ -26,9 +26,12 @@ build=(g++ cmake make libsfml-dev libx11-dev libxrandr-dev libpng-dev)
 virtual_screen=(xvfb libgl1-mesa-dri xdotool)
 # The preview: recorded with ffmpeg, the contact sheet made with ImageMagick.
 preview=("${virtual_screen[@]}" ffmpeg imagemagick)
-# The test support's X libraries (the benchmark uses them too), and GoogleTest.
+# The test support's X libraries (the benchmark uses them too), GoogleTest,
+# and what its Wayland desktops' input is built with: sd-bus for mutter's
+# D-Bus API, and kwin's fake input protocol with libwayland's client and
+# wayland-scanner.
 x_libraries=(libxtst-dev libxfixes-dev)
-test_build=("${x_libraries[@]}" libgtest-dev)
+test_build=("${x_libraries[@]}" libgtest-dev libsystemd-dev libwayland-dev libwayland-bin plasma-wayland-protocols)
 # A virtual X server with two monitors: Xorg with the dummy driver, its
 # monitors laid out with xrandr.
 two_monitors=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
@@ -52,6 +55,7 @@ case ${1:-} in
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway swayidle xwayland wayvnc grim
+      mutter kwin-wayland dbus
       xscreensaver xscreensaver-gl
       "${screensaver_daemons[@]}")
     ;;

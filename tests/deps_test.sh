@@ -118,6 +118,7 @@ declare -A cmake_package=(
   [SFML]=libsfml-dev [PNG]=libpng-dev [GTest]=libgtest-dev
   [X11]=libx11-dev [Xtst]=libxtst-dev [OpenGL]=libgl-dev
   [Xrandr]=libxrandr-dev [Xfixes]=libxfixes-dev
+  [systemd]=libsystemd-dev [wayland]=libwayland-dev
 )
 
 cd "$source" || exit 1
@@ -172,9 +173,10 @@ programs_of_cxx() {
 }
 
 # What a command uses: the programs its scripts and C++ start, the compiler
-# and generator when a script runs cmake, the tools of a toolchain file (and
-# git, for a cross build's sources fetched from a repository), the
-# files it loads (all these as names, one a line), and the packages its
+# and generator when a script runs cmake, the programs and files its CMake
+# configuration finds, the tools of a toolchain file (and git, for a cross
+# build's sources fetched from a repository), the files it loads (all
+# these as names, one a line), and the packages its
 # CMake configuration's find_package and find_library calls name (as
 # "package NAME").
 uses_of() {
@@ -185,6 +187,9 @@ uses_of() {
   done
   [ -n "${cxx[$command]:-}" ] && programs_of_cxx ${cxx[$command]}
   for dir in ${cmake_dirs[$command]:-}; do
+    # The programs and files its CMake configuration finds and runs or reads.
+    grep -ohE 'find_program\([A-Za-z0-9_]+ [a-zA-Z0-9_.+-]+' "$dir/CMakeLists.txt" | cut -d' ' -f2
+    sed -nE 's/.*find_file\([A-Za-z0-9_]+ ([^ ]+) PATHS ([^ )]+).*/\2\/\1/p' "$dir/CMakeLists.txt"
     for name in $(grep -ohE 'find_(package|library)\([A-Za-z0-9_]+( [A-Za-z0-9_]+)?' "$dir/CMakeLists.txt" |
                     sed -E 's/find_package\(([A-Za-z0-9_]+).*/\1/; s/find_library\([A-Za-z0-9_]+ //'
                   grep -ohE 'find_package\(X11 [^)]*COMPONENTS[A-Za-z0-9_ ]+' "$dir/CMakeLists.txt" | sed 's/.*COMPONENTS//'); do

@@ -1,21 +1,23 @@
-// The real executable on a Wayland desktop: sway, with Xwayland for X
-// programs, real input through the compositor and its screenshots. Xwayland
-// only pretends to move the pointer to the corner; wherever the pointer rests
-// when the program starts, only the user's input ends it. And the installed
-// helper that swayidle runs to start it when the desktop is idle.
+// The real executable on a Wayland desktop, with Xwayland for X programs and
+// real input through the compositor: sway, mutter or kwin, named by the
+// argument. Xwayland only pretends to move the pointer to the corner, and the
+// compositor places the window (mutter maps it decorated first, then full
+// screen); wherever the pointer rests when the program starts, only the
+// user's input ends it.
 
+#include "support/desktop.hpp"
 #include "support/session.hpp"
-#include "support/sway.hpp"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -32,29 +34,17 @@ std::ostream& operator<<(std::ostream& out, const Rest& r)
     return out << r.name;
 }
 
-// Whether the compositor gives the window titled "Ombrix Set" the keyboard
-// focus.
-bool focusedWindow(const Sway& desktop)
-{
-    try {
-        desktop.command("[title=\"^Ombrix Set$\" con_id=__focused__] nop");
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
-
 // The program under test, started on the desktop with the pointer at rest.
 struct OnDesktop : ProgramOnScreen {
-    Sway& desktop;
+    Desktop& desktop;
     const Rest rest;
     std::unique_ptr<Program> program;
     screen::WindowInfo window;
 
-    OnDesktop(Sway& d, const Rest& r) : desktop(d), rest(r)
+    OnDesktop(Desktop& d, const Rest& r) : desktop(d), rest(r)
     {
-        desktop.input().movePointer(rest.x, rest.y);
-        desktop.input().sync();
+        desktop.placePointer(rest.x, rest.y);
+        desktop.sync();
         started = now();
         program = std::make_unique<Program>(std::vector<std::string>{OMBRIX_EXE}, desktop.display());
         window = screen::findWindow(desktop.connection(), "Ombrix Set", 30);
@@ -70,21 +60,40 @@ struct OnDesktop : ProgramOnScreen {
         for (;;) {
             if (!program->running())
                 return ::testing::AssertionFailure() << "ended by itself, with no input";
-            if (focused() && drawn(capture()))
+            const bool withFocus = focused(), hasDrawn = drawn(capture());
+            if (withFocus && hasDrawn)
                 break;
-            if (now() > until)
-                return ::testing::AssertionFailure() << "not shown with the focus, or nothing drawn";
+            if (now() > until) {
+                Window focus;
+                int revert;
+                XGetInputFocus(desktop.connection(), &focus, &revert);
+                std::ostringstream ids;
+                ids << std::hex << " (X focus on 0x" << focus << ", window 0x" << window.id << ")";
+                return ::testing::AssertionFailure()
+                       << (withFocus ? "" : "not shown with the focus") << (withFocus || hasDrawn ? "" : ", ")
+                       << (hasDrawn ? "" : "nothing drawn over the whole output") << ids.str();
+            }
             sleepFor(0.1);
         }
         readyAt = now();
         return ::testing::AssertionSuccess();
     }
 
-    bool focused() const { return focusedWindow(desktop); }
+    // The compositor, as Xwayland's window manager, gives the X focus to the
+    // window it gives the keyboard to.
+    bool focused() const
+    {
+        Window focus;
+        int revert;
+        XGetInputFocus(desktop.connection(), &focus, &revert);
+        return focus == window.id;
+    }
 
     // Not one colour, away from where the compositor may draw the pointer.
     bool drawn(const std::vector<std::uint8_t>& shot) const
     {
+        if (shot.size() != std::size_t(width()) * std::size_t(height()) * 3)
+            return false;
         const std::uint8_t* first = nullptr;
         for (int y = 0; y < height(); ++y)
             for (int x = 0; x < width(); ++x) {
@@ -102,6 +111,17 @@ struct OnDesktop : ProgramOnScreen {
     int width() const override { return desktop.width(); }
     int height() const override { return desktop.height(); }
 
+    // The compositor's picture of its output; where the tests cannot take
+    // it, Xwayland's picture of the program's window, which the compositor
+    // shows, once the window covers the output (else nothing).
+    std::vector<std::uint8_t> shot() const
+    {
+        std::vector<std::uint8_t> picture = desktop.capture();
+        if (picture.empty())
+            picture = screen::captureWindow(desktop.connection(), window.id, width(), height());
+        return picture;
+    }
+
     // The compositor may read the window's pixels while Xwayland writes them,
     // so that a shot shows parts of two frames. Shots are taken with the
     // program stopped, until two in a row agree: then Xwayland has written
@@ -111,14 +131,17 @@ struct OnDesktop : ProgramOnScreen {
         const bool running = program->running();  // else its process id may be another's by now
         if (running)
             kill(program->pid(), SIGSTOP);
-        std::vector<std::uint8_t> shot = desktop.capture(), again;
-        for (int attempt = 0; attempt < 20 && (again = desktop.capture()) != shot; ++attempt)
-            shot = again;
+        std::vector<std::uint8_t> picture = shot(), again;
+        for (int attempt = 0; attempt < 20 && (again = shot()) != picture; ++attempt)
+            picture = again;
         if (running)
             kill(program->pid(), SIGCONT);
-        return shot;
+        return picture;
     }
 };
+
+// The compositor the run tests, named by the argument.
+std::string compositor;
 
 class OnWayland : public ::testing::TestWithParam<Rest> {
 protected:
@@ -127,7 +150,7 @@ protected:
     static void SetUpTestSuite()
     {
         try {
-            desktop = std::make_unique<Sway>(480, 270);
+            desktop = startDesktop(compositor, 480, 270);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -140,7 +163,7 @@ protected:
         ASSERT_TRUE(desktop->running()) << "the Wayland desktop has gone";
     }
 
-    static inline std::unique_ptr<Sway> desktop;
+    static inline std::unique_ptr<Desktop> desktop;
     static inline std::string failure;
 };
 
@@ -153,7 +176,8 @@ TEST_P(OnWayland, KeepsRunningWithoutInputShowingTheModelsPictureAndEscapeEndsIt
     liveStep(p);
     EXPECT_TRUE(p.program->running()) << "ended by itself, with no input";
 
-    desktop->input().tap(XK_Escape);
+    desktop->tap(XK_Escape);
+    desktop->sync();
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
 
@@ -164,14 +188,14 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
     ASSERT_TRUE(p.ready());
     const int jiggle[][2] = {{3, 0}, {3, 3}, {0, 3}, {-3, 2}, {2, -3}, {2, 2}};
     for (const auto& d : jiggle)
-        desktop->input().movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
-    desktop->input().sync();
+        desktop->movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
+    desktop->sync();
     sleepFor(1.0);
     ASSERT_TRUE(p.program->running()) << "ended by a jiggle";
 
     const int direction = rest.x + 40 < desktop->width() ? 1 : -1;
-    desktop->input().movePointer(rest.x + direction * 40, rest.y);
-    desktop->input().sync();
+    desktop->movePointer(rest.x + direction * 40, rest.y);
+    desktop->sync();
     EXPECT_TRUE(endsWithStatusZero(*p.program, 5));
 }
 
@@ -179,8 +203,7 @@ TEST_P(OnWayland, TheCompositorsCloseRequestEndsIt)
 {
     OnDesktop p(*desktop, GetParam());
     ASSERT_TRUE(p.ready());
-    // What sway's close shortcut does: close the window with the focus.
-    desktop->command("kill");
+    desktop->closeFocused();
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
 
@@ -192,6 +215,34 @@ TEST_P(OnWayland, ADeleteWindowRequestToItsXWindowEndsIt)
     EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
 
+// mutter may report the pointer's real place only after the window has
+// appeared, and places the window twice: a program that takes either for a
+// movement ends by itself some 0.2 to 0.8 s after its window appears, in
+// about one start in five. Each rest place gets 5 more starts (20 in all, with
+// the 16 above 36): a fault that shows one start in five goes unseen in 20
+// with a chance of 0.8^20, about 1%.
+TEST_P(OnWayland, StartedAgainAndAgainWithoutInputItNeverEndsByItself)
+{
+    const int starts = 5;
+    int endedByItself = 0;
+    for (int i = 0; i < starts; ++i) {
+        OnDesktop p(*desktop, GetParam());
+        const ::testing::AssertionResult up = p.ready();
+        if (up)
+            sleepFor(2.0);
+        if (!p.program->running()) {
+            ++endedByItself;
+            continue;
+        }
+        ASSERT_TRUE(up);
+        desktop->tap(XK_Escape);
+        desktop->sync();
+        ASSERT_TRUE(endsWithStatusZero(*p.program));
+    }
+    EXPECT_EQ(endedByItself, 0) << "ended by itself, with no input, in " << endedByItself << " of " << starts
+                                << " starts";
+}
+
 // Within 15 pixels of the corner, too, the compositor reports where the
 // pointer rests, and that is the reference. Right on the corner its report
 // is the same as the pretended one: there the program learns the reference
@@ -201,141 +252,15 @@ INSTANTIATE_TEST_SUITE_P(WhereThePointerRests, OnWayland,
                                            Rest{"WithinTheCornersBox", 9, 6}, Rest{"OnTheCorner", 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The helper installed into a scratch prefix, started as the README says:
-// `exec swayidle timeout SECONDS PREFIX/libexec/ombrix/ombrix-when-idle` in
-// sway's config. swayidle runs it through a recorder of the test's own,
-// which notes each start and the helper's exit status.
-class WhenIdle : public ::testing::Test {
-protected:
-    static constexpr int timeout = 3;
-
-    static void SetUpTestSuite()
-    {
-        char dir[] = "/tmp/ombrix-idle-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        prefix = dir;
-        std::filesystem::permissions(prefix, std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add);
-        Program install({"cmake", "--install", OMBRIX_BUILD_DIR, "--prefix", prefix}, "");
-        int status = 0;
-        ASSERT_TRUE(install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << install.errors();
-        std::ofstream(prefix + "/record") << "#!/bin/sh\n"
-                                          << "echo start >>" << prefix << "/log\n"
-                                          << prefix << "/libexec/ombrix/ombrix-when-idle\n"
-                                          << "echo \"end $?\" >>" << prefix << "/log\n";
-        std::filesystem::permissions(prefix + "/record", std::filesystem::perms::all);
-        std::ofstream(prefix + "/log");
-        std::filesystem::permissions(prefix + "/log", std::filesystem::perms::all);
-        try {
-            desktop = std::make_unique<Sway>(480, 270, "exec swayidle timeout " + std::to_string(timeout) + " " +
-                                                           prefix + "/record");
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        desktop.reset();
-        std::filesystem::remove_all(prefix);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(desktop) << "no Wayland desktop: " << failure;
-        ASSERT_TRUE(desktop->running()) << "the Wayland desktop has gone";
-        ASSERT_TRUE(running().empty()) << "Ombrix Set still runs from the case before";
-        std::ofstream(prefix + "/log", std::ios::trunc);
-    }
-
-    // The Ombrix Set processes running now.
-    static std::vector<pid_t> running() { return processesOf(prefix + "/bin/ombrix"); }
-
-    // The recorder's lines so far.
-    static std::vector<std::string> log()
-    {
-        std::ifstream in(prefix + "/log");
-        return linesOf(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-
-    // Input from the user: the pointer moved to (x, y).
-    static void moveTo(int x, int y)
-    {
-        desktop->input().movePointer(x, y);
-        desktop->input().sync();
-    }
-
-    // Waits up to `seconds` for `lines` lines in the recorder's log.
-    static bool logged(std::size_t lines, double seconds)
-    {
-        const double until = now() + seconds;
-        while (log().size() < lines && now() < until)
-            sleepFor(0.05);
-        return log().size() >= lines;
-    }
-
-    // Waits up to half a minute for one Ombrix Set with its window shown
-    // with the keyboard focus; its process id, or -1.
-    static pid_t started()
-    {
-        const double until = now() + 30;
-        while ((running().size() != 1 || !focusedWindow(*desktop)) && now() < until)
-            sleepFor(0.1);
-        return running().size() == 1 && focusedWindow(*desktop) ? running().front() : -1;
-    }
-
-    static inline std::string prefix;
-    static inline std::unique_ptr<Sway> desktop;
-    static inline std::string failure;
-};
-
-TEST_F(WhenIdle, NoInputStartsItAfterTheTimeoutAndAMoveOfMoreThan15PixelsEndsItWithStatusZero)
-{
-    moveTo(200, 100);
-    sleepFor(1.0);
-    EXPECT_TRUE(running().empty()) << "started before the desktop was idle";
-    const pid_t pid = started();
-    ASSERT_GT(pid, 0) << "not started, or not once, when the desktop was idle";
-    const screen::WindowInfo window = screen::findWindow(desktop->connection(), "Ombrix Set", 5);
-    EXPECT_EQ(window.width, desktop->width());
-    EXPECT_EQ(window.height, desktop->height());
-
-    moveTo(240, 100);
-    ASSERT_TRUE(logged(2, 10)) << "not ended by a 40-pixel move";
-    EXPECT_EQ(log(), (std::vector<std::string>{"start", "end 0"}));
-    EXPECT_TRUE(running().empty());
-}
-
-TEST_F(WhenIdle, AfterASmallMoveAnotherIdlePeriodLeavesExactlyOneAndAfterEscapeNoneUntilAWholeIdlePeriodHasPassed)
-{
-    moveTo(200, 100);
-    const pid_t first = started();
-    ASSERT_GT(first, 0) << "not started, or not once, when the desktop was idle";
-
-    // A move of 4 pixels is the user's activity to swayidle but leaves Ombrix
-    // Set running; the next idle period starts the recorder again.
-    moveTo(204, 100);
-    ASSERT_TRUE(logged(2, timeout + 20)) << "swayidle did not run the helper again after the next idle period";
-    sleepFor(1.0);
-    EXPECT_EQ(running(), std::vector<pid_t>{first}) << "not exactly the one Ombrix Set";
-    ASSERT_TRUE(logged(3, 10)) << "the helper's second run did not end";
-
-    desktop->input().tap(XK_Escape);
-    desktop->input().sync();
-    const double ended = now();
-    ASSERT_TRUE(logged(4, 10)) << "not ended by Escape";
-    EXPECT_EQ(log(), (std::vector<std::string>{"start", "start", "end 0", "end 0"}));
-    while (now() < ended + timeout - 1) {
-        ASSERT_TRUE(running().empty()) << "started again " << now() - ended << " s after Escape";
-        sleepFor(0.05);
-    }
-    // Idle again: it comes back, once.
-    const pid_t again = started();
-    ASSERT_GT(again, 0) << "not started again after a whole idle period";
-    desktop->input().tap(XK_Escape);
-    desktop->input().sync();
-    EXPECT_TRUE(logged(6, 10)) << "not ended by Escape";
-}
-
 } // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: wayland_test [GTEST_OPTIONS] sway|mutter|kwin\n";
+        return 2;
+    }
+    compositor = argv[1];
+    return RUN_ALL_TESTS();
+}

@@ -68,15 +68,21 @@ int skipVanished(Display* dpy, XErrorEvent* e)
     return e->error_code == BadWindow ? 0 : otherErrors(dpy, e);
 }
 
+// A window's picture is not to be had while it is not wholly on the screen.
+int skipVanishedOrUnseen(Display* dpy, XErrorEvent* e)
+{
+    return e->error_code == BadMatch ? 0 : skipVanished(dpy, e);
+}
+
 // Windows come and go while the tree is searched (Wine makes and drops
 // windows of its own as a program starts): while this lives, a request about
 // a window that has gone fails instead of ending the test program.
 struct VanishedWindowsSkipped {
     Display* dpy;
-    explicit VanishedWindowsSkipped(Display* d) : dpy(d)
+    explicit VanishedWindowsSkipped(Display* d, XErrorHandler skip = skipVanished) : dpy(d)
     {
         XSync(dpy, False);
-        otherErrors = XSetErrorHandler(skipVanished);
+        otherErrors = XSetErrorHandler(skip);
     }
     ~VanishedWindowsSkipped()
     {
@@ -119,14 +125,14 @@ std::vector<std::uint8_t> capture(Display* dpy)
     return capture(dpy, {0, 0, a.width, a.height});
 }
 
-std::vector<std::uint8_t> capture(Display* dpy, const Area& area)
+namespace {
+
+std::vector<std::uint8_t> rgbOf(XImage* image, int width, int height)
 {
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), area.x, area.y, unsigned(area.width),
-                              unsigned(area.height), AllPlanes, ZPixmap);
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(std::size_t(area.width) * std::size_t(area.height) * 3);
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
+    rgb.reserve(std::size_t(width) * std::size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             rgb.push_back(std::uint8_t((p & image->red_mask) >> 16));
             rgb.push_back(std::uint8_t((p & image->green_mask) >> 8));
@@ -135,6 +141,26 @@ std::vector<std::uint8_t> capture(Display* dpy, const Area& area)
     }
     XDestroyImage(image);
     return rgb;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> capture(Display* dpy, const Area& area)
+{
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), area.x, area.y, unsigned(area.width),
+                              unsigned(area.height), AllPlanes, ZPixmap);
+    return rgbOf(image, area.width, area.height);
+}
+
+std::vector<std::uint8_t> captureWindow(Display* dpy, unsigned long window, int width, int height)
+{
+    const VanishedWindowsSkipped guard(dpy, skipVanishedOrUnseen);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, window, &a) || a.map_state != IsViewable || a.width != width ||
+        a.height != height)
+        return {};
+    XImage* image = XGetImage(dpy, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    return image ? rgbOf(image, width, height) : std::vector<std::uint8_t>{};
 }
 
 void pointer(Display* dpy, int& x, int& y)

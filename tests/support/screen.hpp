@@ -30,6 +30,10 @@ struct Area {
 std::vector<std::uint8_t> capture(Display* dpy);
 std::vector<std::uint8_t> capture(Display* dpy, const Area& area);
 
+// The contents of `window` as the X server holds them, if the window is
+// `width` x `height`; else (or if it has gone) nothing. Rows from the top, RGB.
+std::vector<std::uint8_t> captureWindow(Display* dpy, unsigned long window, int width, int height);
+
 // The pointer's position on the screen.
 void pointer(Display* dpy, int& x, int& y);
 

@@ -1,0 +1,158 @@
+#include "kwin.hpp"
+
+#include "fake-input-client-protocol.h"
+
+#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// The fake input protocol takes keys by their evdev codes: those of the keys
+// the tests press.
+std::uint32_t evdevCode(std::uint32_t keysym)
+{
+    switch (keysym) {
+    case XK_Escape:
+        return KEY_ESC;
+    case XK_Alt_L:
+        return KEY_LEFTALT;
+    case XK_F4:
+        return KEY_F4;
+    }
+    throw std::runtime_error("no evdev code known for keysym " + std::to_string(keysym));
+}
+
+void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version)
+{
+    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
+        *static_cast<org_kde_kwin_fake_input**>(data) = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+}
+
+void globalRemoved(void*, wl_registry*, std::uint32_t) {}
+
+const wl_registry_listener registryListener{global, globalRemoved};
+
+} // namespace
+
+Kwin::Kwin(int width, int height) : Desktop("kwin", width, height)
+{
+    try {
+        const std::string address = startSessionBus();
+        // kwin_wayland carries a file capability (to raise its resource
+        // limits); where a process may not gain it, as in a container whose
+        // bounding set lacks it, the kernel refuses to run the file at all. A
+        // copy without the capability runs anywhere and differs in nothing
+        // the tests look at.
+        const std::string kwin = home() + "/kwin_wayland";
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+        // The tests' desktop entry asks for the fake input; kwin finds it
+        // through its service cache, which indexes the entries a menu file
+        // takes in.
+        const std::string applications = home() + "/.local/share/applications", menus = home() + "/.config/menus";
+        std::filesystem::create_directories(applications);
+        std::filesystem::create_directories(menus);
+        std::ofstream(applications + "/ombrix-tests.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Ombrix Set tests\nExec="
+            << std::filesystem::canonical("/proc/self/exe").string()
+            << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+        std::ofstream(menus + "/applications.menu")
+            << "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n";
+        for (const std::string& dir : {home() + "/.local", home() + "/.local/share", applications,
+                                       home() + "/.config", menus})
+            ownedByDesktopUser(dir);
+        compositor_ = std::make_unique<Program>(
+            asDesktopUser({kwin, "--virtual", "--xwayland", "--no-lockscreen", "--width",
+                           std::to_string(width), "--height", std::to_string(height), "--",
+                           sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"})}),
+            "",
+            environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
+        const std::vector<std::string> session = awaitSession(3);
+        connectInput(session[2]);
+        connectX(session[0], session[1]);
+    } catch (...) {
+        disconnectInput();
+        endCompositor();
+        throw;
+    }
+}
+
+Kwin::~Kwin()
+{
+    disconnectInput();
+    endCompositor();
+}
+
+void Kwin::connectInput(const std::string& wayland)
+{
+    const std::string path = wayland.rfind('/', 0) == 0 ? wayland : runtime() + "/" + wayland;
+    // kwin offers its fake input to the programs whose desktop entry asks for
+    // it, and knows a client's program by the executable of the process that
+    // connected: this one's, for the desktop's user (see the constructor).
+    connectAsDesktopUser(path, [&](int fd) {
+        wayland_ = wl_display_connect_to_fd(fd);
+        if (!wayland_)
+            throw std::runtime_error("cannot connect to kwin at " + path);
+        wl_registry* registry = wl_display_get_registry(wayland_);
+        wl_registry_add_listener(registry, &registryListener, &input_);
+        wl_display_roundtrip(wayland_);
+        wl_registry_destroy(registry);
+    });
+    if (!input_)
+        throw std::runtime_error("kwin offers no fake input of version 4");
+    org_kde_kwin_fake_input_authenticate(input_, "Ombrix Set tests", "real input for end-to-end tests");
+    sync();
+}
+
+void Kwin::disconnectInput()
+{
+    if (input_)
+        org_kde_kwin_fake_input_destroy(input_);
+    input_ = nullptr;
+    if (wayland_)
+        wl_display_disconnect(wayland_);
+    wayland_ = nullptr;
+}
+
+void Kwin::movePointer(int x, int y)
+{
+    const auto [dx, dy] = pointer_.to(x, y);
+    org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+    wl_display_flush(wayland_);
+}
+
+// Absolute motion moves kwin's pointer, but not Xwayland's while Xwayland
+// stands in for an X program's pointer warp: relative motion reaches both.
+void Kwin::placePointer(int x, int y)
+{
+    const auto [dx, dy] = pointer_.toCorner(width_, height_);
+    org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+    movePointer(x, y);
+}
+
+void Kwin::key(std::uint32_t keysym, bool press)
+{
+    org_kde_kwin_fake_input_keyboard_key(input_, evdevCode(keysym), press ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                                                          : WL_KEYBOARD_KEY_STATE_RELEASED);
+    wl_display_flush(wayland_);
+}
+
+void Kwin::sync()
+{
+    if (wl_display_roundtrip(wayland_) < 0)
+        throw std::runtime_error("kwin's Wayland connection failed");
+}
+
+void Kwin::closeFocused()
+{
+    key(XK_Alt_L, true);
+    tap(XK_F4);
+    key(XK_Alt_L, false);
+    sync();
+}

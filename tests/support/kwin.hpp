@@ -1,0 +1,33 @@
+// kwin, KDE Plasma's compositor, as the tests' Wayland desktop: on a virtual
+// output, on a session bus of its own, with real input through its fake
+// input Wayland protocol (org_kde_kwin_fake_input). kwin offers that protocol
+// to any client when started with its permission checks off.
+#pragma once
+
+#include "desktop.hpp"
+
+struct wl_display;
+struct org_kde_kwin_fake_input;
+
+class Kwin : public Desktop {
+public:
+    Kwin(int width, int height);
+    ~Kwin() override;
+
+    void movePointer(int x, int y) override;
+    void placePointer(int x, int y) override;
+    void key(std::uint32_t keysym, bool press) override;
+    // A round trip to kwin: it has handled every request before it answers.
+    void sync() override;
+    // Alt+F4, KDE Plasma's close shortcut.
+    void closeFocused() override;
+
+private:
+    // Connects to kwin's Wayland display and takes its fake input.
+    void connectInput(const std::string& wayland);
+    void disconnectInput();
+
+    wl_display* wayland_ = nullptr;
+    org_kde_kwin_fake_input* input_ = nullptr;
+    RelativePointer pointer_;
+};

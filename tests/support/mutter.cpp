@@ -1,0 +1,105 @@
+#include "mutter.hpp"
+
+#include <X11/keysym.h>
+#include <systemd/sd-bus.h>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const service = "org.gnome.Mutter.RemoteDesktop";
+
+std::string why(const sd_bus_error& error, int result)
+{
+    return error.message ? error.message : "error " + std::to_string(-result);
+}
+
+} // namespace
+
+Mutter::Mutter(int width, int height) : Desktop("mutter", width, height)
+{
+    try {
+        const std::string address = startSessionBus();
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        compositor_ = std::make_unique<Program>(
+            asDesktopUser({"mutter", "--headless", "--wayland", "--virtual-monitor", size, "--",
+                           sessionScript({"DISPLAY", "XAUTHORITY"}, LastsWithCompositor)}),
+            "", environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
+        const std::vector<std::string> session = awaitSession(2);
+
+        if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
+            sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)
+            throw std::runtime_error("cannot connect to mutter's session bus at " + address);
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        const int result = sd_bus_call_method(bus_, service, "/org/gnome/Mutter/RemoteDesktop", service,
+                                              "CreateSession", &error, &reply, "");
+        const char* path = nullptr;
+        if (result < 0 || sd_bus_message_read(reply, "o", &path) < 0) {
+            const std::string message = why(error, result);
+            sd_bus_error_free(&error);
+            throw std::runtime_error("no remote desktop session from mutter: " + message);
+        }
+        session_ = path;
+        sd_bus_message_unref(reply);
+        call("Start", "");
+
+        // mutter 43 loses the first key of a session (a press and release of
+        // Escape never reached the program): a Shift first, with no window
+        // to take it.
+        tap(XK_Shift_L);
+        connectX(session[0], session[1]);
+    } catch (...) {
+        if (bus_)
+            sd_bus_flush_close_unref(bus_);
+        bus_ = nullptr;
+        endCompositor();
+        throw;
+    }
+}
+
+Mutter::~Mutter()
+{
+    // Closing the connection ends the remote desktop session.
+    sd_bus_flush_close_unref(bus_);
+    endCompositor();
+}
+
+template <typename... Args>
+void Mutter::call(const char* method, const char* signature, Args... args)
+{
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int result = sd_bus_call_method(bus_, service, session_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                                          method, &error, nullptr, signature, args...);
+    if (result < 0) {
+        const std::string message = why(error, result);
+        sd_bus_error_free(&error);
+        throw std::runtime_error(std::string("mutter's ") + method + " failed: " + message);
+    }
+}
+
+void Mutter::movePointer(int x, int y)
+{
+    const auto [dx, dy] = pointer_.to(x, y);
+    call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
+}
+
+// Relative motion is all mutter takes without a screen cast.
+void Mutter::placePointer(int x, int y)
+{
+    const auto [dx, dy] = pointer_.toCorner(width_, height_);
+    call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
+    movePointer(x, y);
+}
+
+void Mutter::key(std::uint32_t keysym, bool press)
+{
+    call("NotifyKeyboardKeysym", "ub", keysym, int(press));
+}
+
+void Mutter::closeFocused()
+{
+    key(XK_Alt_L, true);
+    tap(XK_F4);
+    key(XK_Alt_L, false);
+}

@@ -1,0 +1,33 @@
+// mutter, GNOME's compositor, as the tests' Wayland desktop: headless with a
+// virtual monitor, on a session bus of its own, with real input through its
+// remote desktop D-Bus API. A remote desktop session lasts as long as the
+// D-Bus connection that made it, so the desktop holds one connection.
+#pragma once
+
+#include "desktop.hpp"
+
+struct sd_bus;
+
+class Mutter : public Desktop {
+public:
+    Mutter(int width, int height);
+    ~Mutter() override;
+
+    void movePointer(int x, int y) override;
+    void placePointer(int x, int y) override;
+    void key(std::uint32_t keysym, bool press) override;
+    // Each call waits for mutter's answer: it has taken the input by then.
+    void sync() override {}
+    // Alt+F4, GNOME's close shortcut.
+    void closeFocused() override;
+
+private:
+    // Calls a method of the remote desktop session with `signature` and its
+    // arguments; throws, saying why, if it fails.
+    template <typename... Args>
+    void call(const char* method, const char* signature, Args... args);
+
+    sd_bus* bus_ = nullptr;
+    std::string session_;
+    RelativePointer pointer_;
+};

@@ -45,11 +45,10 @@ bool asksForNoFrame(Display* dpy, Window w)
 }
 
 // Searches the tree below `w`: a window manager may reparent the window
-// into a frame of its own.
+// into a frame of its own, and its frame may carry the window's title
+// (mutter 48's do), so the deepest window with that title is the one.
 Window titled(Display* dpy, Window w, const std::string& title)
 {
-    if (titleOf(dpy, w) == title)
-        return w;
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -58,6 +57,8 @@ Window titled(Display* dpy, Window w, const std::string& title)
             found = titled(dpy, children[i], title);
     if (children)
         XFree(children);
+    if (!found && titleOf(dpy, w) == title)
+        return w;
     return found;
 }
 

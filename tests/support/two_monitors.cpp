@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,24 +69,8 @@ XServer::XServer(const TwoMonitors& monitors) : width_(560), height_(180)
     std::ofstream(config) << kConfig;
     mkdir(configDir.c_str(), 0700);
 
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    const std::string fd = std::to_string(fds[1]);
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("Xorg", "Xorg", "-displayfd", fd.c_str(), "-config", config.c_str(), "-configdir", configDir.c_str(),
-               "-logfile", log.c_str(), "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts", "-keeptty",
-               "vt63", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    connect(fds[0], "Xorg");
+    start({"Xorg", "-config", config, "-configdir", configDir, "-logfile", log, "-noreset", "-nolisten", "tcp",
+           "-novtswitch", "-sharevts", "-keeptty", "vt63"});
 
     // The configuration's mode starts on DUMMY0 alone: give DUMMY1 the
     // second one, then place both. Until a client asks for the list of

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,11 +15,21 @@
 
 XServer::XServer(int width, int height) : width_(width), height_(height)
 {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    start({"Xvfb", "-screen", "0", screen, "-noreset", "-nolisten", "tcp", "+extension", "GLX", "+extension", "XTEST"});
+}
+
+void XServer::start(std::vector<std::string> command)
+{
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(fds[1]);
+    const std::string server = command.front();
+    command.insert(command.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    std::vector<char*> argv;
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
@@ -26,16 +37,12 @@ XServer::XServer(int width, int height) : width_(width), height_(height)
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
-               "tcp", "+extension", "GLX", "+extension", "XTEST", static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);
-    connect(fds[0], "Xvfb");
-}
+    const int fd = fds[0];
 
-void XServer::connect(int fd, const std::string& server)
-{
     // The server writes its display number once it accepts connections.
     std::string number;
     pollfd p{fd, POLLIN, 0};

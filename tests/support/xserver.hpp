@@ -8,6 +8,7 @@ typedef struct _XDisplay Display;
 #include "screen.hpp"
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // Two monitors side by side on one X screen: the primary, 320x180, and a
@@ -38,9 +39,10 @@ public:
     int height() const { return height_; }
 
 private:
-    // Waits for the server started as pid_ to write its display number on
-    // `fd`, then connects to it; ends the server and throws if it does not.
-    void connect(int fd, const std::string& server);
+    // Starts the server `command` (its program, then its arguments but the
+    // display), waits for it to name its display and connects to it; ends
+    // the server and throws if it does not come up.
+    void start(std::vector<std::string> command);
     // Ends the server and removes what it was given.
     void end();
 

@@ -190,16 +190,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        char prefix[] = "/tmp/ombrix-prefix-XXXXXX";
-        ASSERT_TRUE(mkdtemp(prefix));
-        prefix_ = prefix;
-        std::filesystem::permissions(prefix_, std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
-                                     std::filesystem::perm_options::add);
-        Program install({"cmake", "--install", OMBRIX_BUILD_DIR, "--prefix", prefix_, "--component", "xscreensaver"},
-                        "");
-        int status = 0;
-        ASSERT_TRUE(install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << install.errors();
+        prefix_ = scratchDirectory("prefix");
+        ASSERT_TRUE(cmakeInstall({OMBRIX_BUILD_DIR, "--prefix", prefix_, "--component", "xscreensaver"}));
     }
 
     static void TearDownTestSuite() { std::filesystem::remove_all(prefix_); }
@@ -300,14 +292,9 @@ class UnderDesktopDaemon : public ::testing::TestWithParam<SaverDaemon::Kind> {
 protected:
     static void SetUpTestSuite()
     {
-        char dir[] = "/tmp/ombrix-destdir-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        destdir_ = dir;
-        Program install({"cmake", "--install", OMBRIX_BUILD_DIR, "--prefix", "/usr", "--component", "xscreensaver"},
-                        "", {{"DESTDIR", destdir_}});
-        int status = 0;
-        ASSERT_TRUE(install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << install.errors();
+        destdir_ = scratchDirectory("destdir");
+        ASSERT_TRUE(cmakeInstall({OMBRIX_BUILD_DIR, "--prefix", "/usr", "--component", "xscreensaver"},
+                                 {{"DESTDIR", destdir_}}));
     }
 
     static void TearDownTestSuite() { std::filesystem::remove_all(destdir_); }

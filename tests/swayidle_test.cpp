@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
 
 // Whether the compositor gives the window titled "Ombrix Set" the keyboard
@@ -42,15 +40,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        char dir[] = "/tmp/ombrix-idle-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        prefix = dir;
-        std::filesystem::permissions(prefix, std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add);
-        Program install({"cmake", "--install", OMBRIX_BUILD_DIR, "--prefix", prefix}, "");
-        int status = 0;
-        ASSERT_TRUE(install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << install.errors();
+        prefix = scratchDirectory("idle");
+        ASSERT_TRUE(cmakeInstall({OMBRIX_BUILD_DIR, "--prefix", prefix}));
         std::ofstream(prefix + "/record") << "#!/bin/sh\n"
                                           << "echo start >>" << prefix << "/log\n"
                                           << prefix << "/libexec/ombrix/ombrix-when-idle\n"

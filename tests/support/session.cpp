@@ -4,6 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -68,6 +72,28 @@ static int sampleStride(const ProgramOnScreen& s)
 
 const std::vector<std::pair<std::string, std::string>> withoutFragmentShaders{
     {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_shader"}};
+
+std::string scratchDirectory(const std::string& name)
+{
+    std::string dir = "/tmp/ombrix-" + name + "-XXXXXX";
+    if (!mkdtemp(dir.data()))
+        throw std::runtime_error("mkdtemp failed");
+    std::filesystem::permissions(dir, std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    return dir;
+}
+
+::testing::AssertionResult cmakeInstall(const std::vector<std::string>& arguments,
+                                        const std::vector<std::pair<std::string, std::string>>& env)
+{
+    std::vector<std::string> command{"cmake", "--install"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Program install(command, "", env);
+    int status = 0;
+    if (install.waitExit(60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cmake --install failed: " << install.errors();
+}
 
 std::vector<std::string> linesOf(const std::string& text)
 {

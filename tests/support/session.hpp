@@ -79,6 +79,15 @@ extern const std::vector<std::pair<std::string, std::string>> withoutFragmentSha
 
 std::vector<std::string> linesOf(const std::string& text);
 
+// A new directory /tmp/ombrix-NAME-XXXXXX that other users (a desktop's, a
+// daemon's) may enter, to install into.
+std::string scratchDirectory(const std::string& name);
+
+// Runs `cmake --install` with `arguments` (the build directory, then a
+// prefix or a component) and `env` (DESTDIR); succeeds on status 0.
+::testing::AssertionResult cmakeInstall(const std::vector<std::string>& arguments,
+                                        const std::vector<std::pair<std::string, std::string>>& env = {});
+
 // The step of the animation that a screenshot taken at `shotAt` shows, near
 // the step real time has reached (the program steps at about 60 a second).
 long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt);

@@ -21,13 +21,13 @@ int main()
     // Where the platform refuses to move the pointer, its actual place is the
     // reference, so that only a real movement ends the program. Where the
     // move cannot be trusted (Xwayland only pretends it, to a place on the
-    // desktop; Windows with several monitors may report the pointer elsewhere
-    // than where it ends) the reference is learnt from the events, and the
-    // pointer is read relative to the desktop, so that the window being
-    // placed and sized is not taken for a movement.
-    const bool pretended = cornerMoveUntrusted();
-    auto pointer = [&] { return pretended ? sf::Mouse::getPosition() : sf::Mouse::getPosition(window); };
-    Reference currPos{pointer(), !pretended};
+    // desktop; with several monitors the pointer may be read back before or
+    // after it reaches the window) the reference is learnt from the events,
+    // and the pointer is read relative to the desktop, so that the window
+    // being placed and sized is not taken for a movement.
+    const bool untrusted = cornerMoveUntrusted();
+    auto pointer = [&] { return untrusted ? sf::Mouse::getPosition() : sf::Mouse::getPosition(window); };
+    Reference currPos{pointer(), !untrusted};
 
     for (;;) {
         while (window.pollEvent(e)) {

@@ -8,8 +8,8 @@
 #                its time in seconds since the window appeared;
 #   PREFIX.webp  the whole recording, animated, at real speed;
 #
-# then says what it wrote, with the paths of both. The animation opens on a nearly uniform grey
-# for its first seconds; the colours come after that.
+# then says what it wrote, with the paths of both. The animation opens on a
+# nearly uniform grey for its first seconds; the colours come after that.
 #
 # usage: scripts/preview.sh PROGRAM PREFIX
 #

@@ -1,8 +1,8 @@
 // Ombrix Set as a Windows screensaver (ombrix.scr): the same animated fractal
 // on every monitor, each its own whole picture, until the user's activity
 // ends it; as a live preview in the Screen Saver Settings dialog; or a word
-// that there is nothing to set. It draws only when the animation has advanced a step, so at most 60 frames a
-// second, and sleeps in between.
+// that there is nothing to set. It draws only when the animation has
+// advanced a step, so at most 60 frames a second, and sleeps in between.
 
 #include <SFML/Graphics.hpp>
 

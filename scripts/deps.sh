@@ -8,7 +8,7 @@
 #   windows       scripts/windows.sh: the Windows cross build
 #   test-windows  scripts/test-windows.sh: the Windows tests under Wine
 #   bench         bench/run.sh: the benchmark
-#   debian13      scripts/debian13.sh: making a Debian 13 root to run them in
+#   debian        scripts/debian.sh: making a root of another Debian release to run them in
 #
 # Installing takes root: as another user it runs apt-get through sudo, and
 # where there is no sudo it names the missing packages and the command that
@@ -63,9 +63,9 @@ case ${1:-} in
   test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" "${two_monitors[@]}" wine wine64 python3) ;;
   bench) packages=("${build[@]}" "${x_libraries[@]}" xvfb libgl1-mesa-dri python3 gnuplot-nox) ;;
   # debootstrap, which checks what it fetches with gpgv against Debian's keys.
-  debian13) packages=(debootstrap gpgv debian-archive-keyring) ;;
+  debian) packages=(debootstrap gpgv debian-archive-keyring) ;;
   *)
-    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|bench|debian13" >&2
+    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|bench|debian" >&2
     exit 2
     ;;
 esac

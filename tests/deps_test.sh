@@ -47,7 +47,7 @@ set_of() {
   sed -n 's/.*needs Debian packages that are not installed: //p' "$dir/out"
 }
 
-commands="run run-headless test windows test-windows bench debian13"
+commands="run run-headless test windows test-windows bench debian"
 
 if [ "$mode" = no-sudo ]; then
   for command in $commands; do
@@ -108,9 +108,9 @@ scripts[bench]="bench/run.sh"
 cxx[bench]="bench/*.cpp tests/support/xserver.cpp tests/support/program.cpp"
 cmake_dirs[bench]="$cmake_base tests/support bench"
 runtime[bench]=$virtual_screen
-scripts[debian13]="scripts/debian13.sh"
+scripts[debian]="scripts/debian.sh"
 # What debootstrap checks the archive with.
-runtime[debian13]="/usr/bin/gpgv /usr/share/keyrings/debian-archive-keyring.gpg"
+runtime[debian]="/usr/bin/gpgv /usr/share/keyrings/debian-archive-keyring.gpg"
 
 # The Debian package of each name that CMake looks for with find_package or
 # find_library: a name missing here fails the test until it is added.

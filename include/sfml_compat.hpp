@@ -76,7 +76,7 @@ inline bool resizeTexture(sf::RenderTexture& texture, sf::Vector2u size)
     return texture.resize(size);
 }
 
-#else
+#else  // SFML 2: the same, one for one.
 
 inline Input inputOf(const sf::Event& event)
 {

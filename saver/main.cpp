@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
             if (e.kind == Input::Closed)
                 return 0;
             if (e.kind == Input::Resized) {
+                // The view of the whole new area, from (0, 0).
                 const sf::Vector2f area(e.size);
                 window.setView(sf::View(area / 2.f, area));
                 fractal.resize(e.size);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "../include/dismissal.hpp"
-
 #include "../include/input.hpp"
 
 #include <SFML/System/Vector2.hpp>

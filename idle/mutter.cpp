@@ -12,6 +12,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace idle {

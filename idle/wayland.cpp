@@ -18,6 +18,7 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>

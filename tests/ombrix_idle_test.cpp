@@ -6,6 +6,7 @@
 
 #include "support/desktop.hpp"
 #include "support/session.hpp"
+#include "support/sway.hpp"
 #include "support/xserver.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,8 @@ struct OnDesktop : Seat {
     std::unique_ptr<Desktop> desktop;
     int x = 160, y = 90;
 
-    explicit OnDesktop(const std::string& compositor) : desktop(startDesktop(compositor, 320, 180))
+    explicit OnDesktop(const std::string& compositor) : OnDesktop(startDesktop(compositor, 320, 180)) {}
+    explicit OnDesktop(std::unique_ptr<Desktop> d) : desktop(std::move(d))
     {
         desktop->placePointer(x, y);
         desktop->sync();
@@ -259,6 +262,44 @@ TEST_F(OmbrixIdle, OnKwinExtIdleNotifierStartsOneOmbrixSetPerIdlePeriod)
 {
     OnDesktop seat("kwin");
     startsOneOmbrixSetPerIdlePeriod(seat, {"ext_idle_notifier_v1"});
+}
+
+// sway keeps the desktop from idling while a window of the test's own is
+// open, by its `inhibit_idle open`: the same inhibition as a client's
+// zwp_idle_inhibitor, which sway's idle protocols respect.
+TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromStartingAndOnceItEndsOneStarts)
+{
+    auto desktop = std::make_unique<Sway>(320, 180);
+    const Sway& sway = *desktop;
+    OnDesktop seat(std::move(desktop));
+    const unsigned long window = screen::createWindow(seat.dpy());
+    XStoreName(seat.dpy(), window, "idle inhibitor");
+    XSync(seat.dpy(), False);
+    const double until = now() + 10;
+    for (bool inhibiting = false; !inhibiting;) {
+        try {
+            sway.command("[title=\"^idle inhibitor$\"] inhibit_idle open");
+            inhibiting = true;
+        } catch (const std::runtime_error& e) {
+            ASSERT_LT(now(), until) << "sway did not take the window: " << e.what();
+            sleepFor(0.1);
+        }
+    }
+
+    Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
+    seat.moveBy(40);
+    const double active = now();
+    while (now() < active + 2 * timeout + 2) {
+        ASSERT_TRUE(ombrixes().empty()) << "started while idleness is inhibited: " << idle.output();
+        sleepFor(0.05);
+    }
+    EXPECT_EQ(count(idle.output(), "idle for"), 0u) << idle.output();
+
+    screen::destroyWindow(seat.dpy(), window);
+    ASSERT_GT(started(seat), 0) << "not exactly one Ombrix Set once the inhibitor ended: " << idle.output();
+    EXPECT_EQ(count(idle.output(), "starting Ombrix Set"), 1u) << idle.output();
+    seat.escape();
+    EXPECT_TRUE(ended()) << "not ended by Escape";
 }
 
 // ombrix-idle with `args` and `env` (and no DISPLAY), run to its end; false

@@ -15,6 +15,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -118,18 +119,31 @@ struct OnDesktop : Seat {
         desktop->sync();
     }
     // The compositor, as Xwayland's window manager, gives the X focus to the
-    // window it shows with the keyboard focus, under the pointer.
+    // window it shows with the keyboard focus; and the program has drawn in
+    // it, so it has moved the pointer to the corner, as Xwayland lets it.
     bool ready(unsigned long window) const override
     {
         const double until = now() + 30;
+        while (!(focused(window) && drawn(window)) && now() < until)
+            sleepFor(0.1);
+        return focused(window) && drawn(window);
+    }
+    bool focused(unsigned long window) const
+    {
         Window focus = 0;
         int revert;
-        while (focus != window && now() < until) {
-            XGetInputFocus(dpy(), &focus, &revert);
-            if (focus != window)
-                sleepFor(0.1);
-        }
+        XGetInputFocus(dpy(), &focus, &revert);
         return focus == window;
+    }
+    // Not one colour, as Xwayland holds the window.
+    bool drawn(unsigned long window) const
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(dpy(), window, &attributes))
+            return false;
+        const std::vector<std::uint8_t> rgb =
+            screen::captureWindow(dpy(), window, attributes.width, attributes.height);
+        return !rgb.empty() && !screen::uniform(rgb, rgb[0], rgb[1], rgb[2]);
     }
 };
 

@@ -6,12 +6,13 @@
 #include "include/corner_move.hpp"
 #include "include/dismissal.hpp"
 #include "include/fractal.hpp"
+#include "include/sfml_compat.hpp"
 
 int main()
 {
     sf::VideoMode vmode = sf::VideoMode::getDesktopMode();
-    sf::RenderWindow window(vmode, "Ombrix Set", sf::Style::Fullscreen, sf::ContextSettings());
-    sf::Event e;
+    sf::RenderWindow window(vmode, "Ombrix Set", fullScreen, sf::ContextSettings());
+    Input e;
 
     // The scene, and the animation clock, which starts running here.
     Fractal fractal(window.getSize());
@@ -30,8 +31,8 @@ int main()
     Reference currPos{pointer(), !untrusted};
 
     for (;;) {
-        while (window.pollEvent(e)) {
-            if (e.type == sf::Event::Closed) {
+        while (pollInput(window, e)) {
+            if (e.kind == Input::Closed) {
                 window.close();
                 return 0;
             }

@@ -9,6 +9,7 @@
 
 #include "../include/animation_clock.hpp"
 #include "../include/ombrix"
+#include "../include/sfml_compat.hpp"
 #include "program.hpp"
 #include "stepwise_clock.hpp"
 #include "screen.hpp"
@@ -110,7 +111,7 @@ std::vector<Rates> frameRates(const std::vector<Fragment>& programs, int width, 
 {
     XServer server(width, height);
     setenv("DISPLAY", server.display().c_str(), 1);
-    sf::RenderWindow window(sf::VideoMode(unsigned(width), unsigned(height)), "Ombrix bench", sf::Style::None);
+    sf::RenderWindow window(videoMode({unsigned(width), unsigned(height)}), "Ombrix bench", sf::Style::None);
 
     // The host draws exactly as the program does: a black window-sized
     // rectangle through the fragment program, over an orange clear.
@@ -118,15 +119,15 @@ std::vector<Rates> frameRates(const std::vector<Fragment>& programs, int width, 
     rect.setFillColor(sf::Color::Black);
     std::vector<sf::Shader> shaders(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
-        if (!shaders[p].loadFromMemory(programs[p].source, sf::Shader::Fragment))
+        if (!loadFragmentShader(shaders[p], programs[p].source.c_str()))
             throw std::runtime_error(programs[p].name + " does not compile");
         shaders[p].setUniform("resolution", sf::Vector2f(window.getSize()));
         // At 250 s the picture is busy all over and both points invert often.
         shaders[p].setUniform("time", 250.0f);
     }
     auto frame = [&](std::size_t p) {
-        sf::Event e;
-        while (window.pollEvent(e)) {
+        Input e;
+        while (pollInput(window, e)) {
         }
         window.clear(sf::Color(200, 100, 0, 255));
         window.draw(rect, sf::RenderStates(&shaders[p]));

@@ -2,8 +2,9 @@
 // than 15 pixels from its reference position on either axis.
 #pragma once
 
+#include "input.hpp"
+
 #include <SFML/System/Vector2.hpp>
-#include <SFML/Window/Event.hpp>
 
 #include <cstdlib>
 
@@ -16,9 +17,9 @@ inline bool leftTheBox(sf::Vector2i mousePos, sf::Vector2i reference)
 
 // `mousePos` is the pointer's live position relative to the window when the
 // event is handled, never coordinates carried by the event itself.
-inline bool dismisses(const sf::Event& e, sf::Vector2i mousePos, sf::Vector2i currPos)
+inline bool dismisses(const Input& e, sf::Vector2i mousePos, sf::Vector2i currPos)
 {
-    if (e.type == sf::Event::KeyPressed && e.key.code == sf::Keyboard::Escape)
+    if (e.kind == Input::KeyPressed && e.escape)
         return true;
     return leftTheBox(mousePos, currPos);
 }

@@ -9,6 +9,7 @@
 
 #include "animation_clock.hpp"
 #include "ombrix"
+#include "sfml_compat.hpp"
 
 #include <SFML/Graphics.hpp>
 
@@ -22,7 +23,7 @@ public:
         // Without a usable fragment program the rectangle is drawn plain
         // (black): handing SFML an unusable shader would make every frame log
         // an error.
-        if (ombrixShader.loadFromMemory(ombrix, sf::Shader::Fragment))
+        if (loadFragmentShader(ombrixShader, ombrix))
             states.shader = &ombrixShader;
         resize(size);
     }

@@ -11,6 +11,7 @@
 #include <SFML/Graphics.hpp>
 
 #include "include/fractal.hpp"
+#include "include/sfml_compat.hpp"
 #include "saver/target.hpp"
 #include "saver/x11_window.hpp"
 
@@ -53,22 +54,23 @@ int main(int argc, char* argv[])
         }
         window.create(inside->handle());
     } else {
-        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
-        window.create(sf::VideoMode(desktop.width / 2, desktop.height / 2), "Ombrix Set");
+        const sf::Vector2u desktop = sizeOf(sf::VideoMode::getDesktopMode());
+        window.create(videoMode(desktop / 2u), "Ombrix Set");
     }
-    sf::Event e;
+    Input e;
 
     // The scene, and the animation clock, which starts running here.
     Fractal fractal(window.getSize());
 
     while (!terminated) {
-        while (window.pollEvent(e)) {
-            if (e.type == sf::Event::Closed)
+        while (pollInput(window, e)) {
+            if (e.kind == Input::Closed)
                 return 0;
-            if (e.type == sf::Event::Resized) {
-                const sf::Vector2u size(e.size.width, e.size.height);
-                window.setView(sf::View(sf::FloatRect(0, 0, float(size.x), float(size.y))));
-                fractal.resize(size);
+            if (e.kind == Input::Resized) {
+                // The view of the whole new area, from (0, 0).
+                const sf::Vector2f area(e.size);
+                window.setView(sf::View(area / 2.f, area));
+                fractal.resize(e.size);
             }
         }
         if (inside && !inside->followParent())

@@ -9,24 +9,23 @@
 
 namespace {
 
-sf::Event key(sf::Event::EventType type, sf::Keyboard::Key code)
+Input of(Input::Kind kind)
 {
-    sf::Event e{};
-    e.type = type;
-    e.key.code = code;
+    Input e;
+    e.kind = kind;
     return e;
 }
 
-sf::Event of(sf::Event::EventType type)
+Input keyPressed(bool escape)
 {
-    sf::Event e{};
-    e.type = type;
+    Input e = of(Input::KeyPressed);
+    e.escape = escape;
     return e;
 }
 
 TEST(Dismissal, PointerBeyond15PixelsOnEitherAxisEnds)
 {
-    const sf::Event moved = of(sf::Event::MouseMoved);
+    const Input moved = of(Input::Other);  // a pointer movement
     const struct {
         sf::Vector2i at;
         bool ends;
@@ -41,7 +40,7 @@ TEST(Dismissal, PointerBeyond15PixelsOnEitherAxisEnds)
 
 TEST(Dismissal, MeasuresFromTheReferencePosition)
 {
-    const sf::Event moved = of(sf::Event::MouseMoved);
+    const Input moved = of(Input::Other);  // a pointer movement
     const sf::Vector2i reference(700, 400);
     EXPECT_FALSE(dismisses(moved, {700, 400}, reference));
     EXPECT_FALSE(dismisses(moved, {715, 385}, reference));
@@ -52,27 +51,32 @@ TEST(Dismissal, MeasuresFromTheReferencePosition)
 
 TEST(Dismissal, EscapePressEndsWhereverThePointerIs)
 {
-    EXPECT_TRUE(dismisses(key(sf::Event::KeyPressed, sf::Keyboard::Escape), {0, 0}, {0, 0}));
+    EXPECT_TRUE(dismisses(keyPressed(true), {0, 0}, {0, 0}));
 }
 
 TEST(Dismissal, AnyOtherEventOnlyTestsThePointer)
 {
-    const sf::Event others[] = {
-        key(sf::Event::KeyReleased, sf::Keyboard::Escape),
-        key(sf::Event::KeyPressed, sf::Keyboard::Space),
-        key(sf::Event::KeyPressed, sf::Keyboard::Q),
-        of(sf::Event::MouseButtonPressed),
-        of(sf::Event::MouseButtonReleased),
-        of(sf::Event::MouseWheelScrolled),
-        of(sf::Event::LostFocus),
-        of(sf::Event::GainedFocus),
-        of(sf::Event::TextEntered),
-        of(sf::Event::MouseEntered),
-        of(sf::Event::Resized),
+    // What SFML's events become (include/sfml_compat.hpp): releases, focus
+    // changes, text and the pointer entering are all "other".
+    const struct {
+        const char* what;
+        Input e;
+    } others[] = {
+        {"Escape released", of(Input::Other)},
+        {"Space pressed", keyPressed(false)},
+        {"Q pressed", keyPressed(false)},
+        {"mouse button pressed", of(Input::MouseButtonPressed)},
+        {"mouse button released", of(Input::Other)},
+        {"wheel scrolled", of(Input::WheelScrolled)},
+        {"focus lost", of(Input::Other)},
+        {"focus gained", of(Input::Other)},
+        {"text entered", of(Input::Other)},
+        {"pointer entered", of(Input::Other)},
+        {"resized", of(Input::Resized)},
     };
-    for (const sf::Event& e : others) {
-        EXPECT_FALSE(dismisses(e, {15, 15}, {0, 0})) << "event type " << e.type;
-        EXPECT_TRUE(dismisses(e, {16, 0}, {0, 0})) << "event type " << e.type;
+    for (const auto& o : others) {
+        EXPECT_FALSE(dismisses(o.e, {15, 15}, {0, 0})) << o.what;
+        EXPECT_TRUE(dismisses(o.e, {16, 0}, {0, 0})) << o.what;
     }
 }
 
@@ -87,7 +91,7 @@ struct Events {
 
 int endingIndex(const Events& run)
 {
-    const sf::Event moved = of(sf::Event::MouseMoved);
+    const Input moved = of(Input::Other);  // a pointer movement
     Reference currPos = run.start;
     for (std::size_t i = 0; i < run.positions.size(); ++i) {
         currPos = learnt(currPos, run.positions[i]);

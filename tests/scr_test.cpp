@@ -65,7 +65,7 @@ TEST(ScrCommand, AnythingElseAsksForNothing)
         EXPECT_EQ(scrCommand(args).mode, ScrCommand::Nothing) << shown(args);
 }
 
-std::string shown(const sf::IntRect& r)
+std::string shown(const ScreenRect& r)
 {
     return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.left) + "+" +
            std::to_string(r.top);
@@ -75,9 +75,9 @@ TEST(ScrMonitors, TheWindowCoversTheVirtualScreenAndEachMonitorHasItsPlaceInIt)
 {
     const struct {
         const char* layout;
-        std::vector<sf::IntRect> monitors;  // desktop coordinates, the primary's corner at (0, 0)
-        sf::IntRect window;
-        std::vector<sf::IntRect> inWindow;
+        std::vector<ScreenRect> monitors;  // desktop coordinates, the primary's corner at (0, 0)
+        ScreenRect window;
+        std::vector<ScreenRect> inWindow;
     } cases[] = {
         {"one monitor", {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}, {{0, 0, 1920, 1080}}},
         {"second on the right",
@@ -106,36 +106,48 @@ TEST(ScrMonitors, TheWindowCoversTheVirtualScreenAndEachMonitorHasItsPlaceInIt)
     }
 }
 
-sf::Event of(sf::Event::EventType type)
+Input of(Input::Kind kind)
 {
-    sf::Event e{};
-    e.type = type;
+    Input e;
+    e.kind = kind;
     return e;
 }
 
-sf::Event keyPressed(sf::Keyboard::Key code)
+Input keyPressed(bool escape)
 {
-    sf::Event e = of(sf::Event::KeyPressed);
-    e.key.code = code;
+    Input e = of(Input::KeyPressed);
+    e.escape = escape;
     return e;
 }
+
+// What SFML's events become (include/sfml_compat.hpp), named for messages.
+struct Event {
+    const char* what;
+    Input e;
+};
 
 TEST(ScrDismissal, AnyKeyOrButtonPressedOrTheWheelEndsWhereverThePointerIs)
 {
-    const sf::Event ending[] = {
-        keyPressed(sf::Keyboard::A),      keyPressed(sf::Keyboard::Escape), keyPressed(sf::Keyboard::LShift),
-        keyPressed(sf::Keyboard::Unknown), of(sf::Event::MouseButtonPressed), of(sf::Event::MouseWheelScrolled),
+    const Event ending[] = {
+        {"A pressed", keyPressed(false)},
+        {"Escape pressed", keyPressed(true)},
+        {"left Shift pressed", keyPressed(false)},
+        {"an unknown key pressed", keyPressed(false)},
+        {"mouse button pressed", of(Input::MouseButtonPressed)},
+        {"wheel scrolled", of(Input::WheelScrolled)},
     };
-    for (const sf::Event& e : ending)
-        EXPECT_TRUE(endsSaver(e, {500, 300}, {500, 300})) << "event type " << e.type << ", key " << e.key.code;
+    for (const Event& e : ending)
+        EXPECT_TRUE(endsSaver(e.e, {500, 300}, {500, 300})) << e.what;
 }
 
 TEST(ScrDismissal, OtherEventsOnlyTestThePointerAgainstWhereItWasAtStart)
 {
-    const sf::Event others[] = {
-        of(sf::Event::MouseMoved),        of(sf::Event::KeyReleased), of(sf::Event::MouseButtonReleased),
-        of(sf::Event::TextEntered),       of(sf::Event::LostFocus),   of(sf::Event::GainedFocus),
-        of(sf::Event::MouseEntered),      of(sf::Event::MouseLeft),   of(sf::Event::Resized),
+    const Event others[] = {
+        {"pointer moved", of(Input::Other)},          {"key released", of(Input::Other)},
+        {"mouse button released", of(Input::Other)}, {"text entered", of(Input::Other)},
+        {"focus lost", of(Input::Other)},             {"focus gained", of(Input::Other)},
+        {"pointer entered", of(Input::Other)},        {"pointer left", of(Input::Other)},
+        {"resized", of(Input::Resized)},
     };
     const sf::Vector2i reference(500, 300);
     const struct {
@@ -146,10 +158,10 @@ TEST(ScrDismissal, OtherEventsOnlyTestThePointerAgainstWhereItWasAtStart)
         {{516, 300}, true},  {{484, 300}, true},  {{500, 316}, true},  {{500, 284}, true},
         {{0, 0}, true},
     };
-    for (const sf::Event& e : others)
+    for (const Event& e : others)
         for (const auto& p : places)
-            EXPECT_EQ(endsSaver(e, p.at, reference), p.ends)
-                << "event type " << e.type << ", pointer at " << p.at.x << "," << p.at.y;
+            EXPECT_EQ(endsSaver(e.e, p.at, reference), p.ends)
+                << e.what << ", pointer at " << p.at.x << "," << p.at.y;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <SFML/Graphics.hpp>
 
 #include "../include/fractal.hpp"
+#include "../include/sfml_compat.hpp"
 #include "scr_command.hpp"
 #include "scr_dismissal.hpp"
 #include "scr_monitors.hpp"
@@ -35,23 +36,23 @@ int main(int argc, char* argv[])
     // One borderless window over every monitor; the display's mode stays as
     // it is.
     const ScreenLayout layout = screenLayout(monitors());
-    sf::RenderWindow window(sf::VideoMode(unsigned(layout.window.width), unsigned(layout.window.height)),
-                            "Ombrix Set", sf::Style::None, sf::ContextSettings());
-    coverDesktop(window.getSystemHandle(), layout.window);
+    sf::RenderWindow window(videoMode({unsigned(layout.window.width), unsigned(layout.window.height)}), "Ombrix Set",
+                            sf::Style::None);
+    coverDesktop(nativeHandle(window), layout.window);
     // The pointer is hidden while the saver runs, and shown again before the
     // window closes: under Wine, closing the window with the pointer hidden
     // after it had moved left the process running until the next input.
     window.setMouseCursorVisible(false);
-    sf::Event e;
+    Input e;
 
     // Each monitor's picture is drawn at that monitor's size, off-screen, and
     // placed on it: the fragment program draws from window coordinates, so
     // drawing straight into a part of the window would show only part of a
     // picture there.
     std::vector<std::unique_ptr<sf::RenderTexture>> pictures;
-    for (const sf::IntRect& m : layout.monitors) {
+    for (const ScreenRect& m : layout.monitors) {
         pictures.push_back(std::make_unique<sf::RenderTexture>());
-        pictures.back()->create(unsigned(m.width), unsigned(m.height));
+        resizeTexture(*pictures.back(), {unsigned(m.width), unsigned(m.height)});
     }
 
     // The scene, and the animation clock, which starts running here: every
@@ -59,8 +60,8 @@ int main(int argc, char* argv[])
     Fractal fractal(pictures.front()->getSize());
 
     for (;;) {
-        while (window.pollEvent(e)) {
-            if (e.type == sf::Event::Closed || endsSaver(e, sf::Mouse::getPosition(), reference)) {
+        while (pollInput(window, e)) {
+            if (e.kind == Input::Closed || endsSaver(e, sf::Mouse::getPosition(), reference)) {
                 window.setMouseCursorVisible(true);
                 window.close();
                 return 0;
@@ -71,12 +72,12 @@ int main(int argc, char* argv[])
             continue;
         window.clear();
         for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const sf::IntRect& m = layout.monitors[i];
+            const ScreenRect& m = layout.monitors[i];
             fractal.resize(pictures[i]->getSize());
             fractal.draw(*pictures[i]);
             pictures[i]->display();
             sf::Sprite picture(pictures[i]->getTexture());
-            picture.setPosition(float(m.left), float(m.top));
+            picture.setPosition({float(m.left), float(m.top)});
             window.draw(picture);
         }
         window.display();

@@ -5,8 +5,9 @@
 
 #include "../include/dismissal.hpp"
 
+#include "../include/input.hpp"
+
 #include <SFML/System/Vector2.hpp>
-#include <SFML/Window/Event.hpp>
 
 // `mousePos` is the pointer's live position when the event is handled, and
 // `reference` where it was when the saver started, both on the desktop:
@@ -14,10 +15,9 @@
 // the saver never moves it.
 // Releases end nothing: the key or click that started the saver (Explorer's
 // "Test", the settings' "Preview") is released after it has begun.
-inline bool endsSaver(const sf::Event& e, sf::Vector2i mousePos, sf::Vector2i reference)
+inline bool endsSaver(const Input& e, sf::Vector2i mousePos, sf::Vector2i reference)
 {
-    if (e.type == sf::Event::KeyPressed || e.type == sf::Event::MouseButtonPressed ||
-        e.type == sf::Event::MouseWheelScrolled)
+    if (e.kind == Input::KeyPressed || e.kind == Input::MouseButtonPressed || e.kind == Input::WheelScrolled)
         return true;
     return leftTheBox(mousePos, reference);
 }

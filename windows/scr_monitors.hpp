@@ -8,29 +8,39 @@
 // screen's top-left corner.
 #pragma once
 
-#include <SFML/Graphics/Rect.hpp>
-
 #include <algorithm>
 #include <vector>
 
+// A rectangle of the screen: its top-left corner and its size, in pixels.
+// Made from Windows' own (windows/scr_win32.cpp).
+struct ScreenRect {
+    int left, top, width, height;
+
+    bool operator==(const ScreenRect& o) const
+    {
+        return left == o.left && top == o.top && width == o.width && height == o.height;
+    }
+    bool operator!=(const ScreenRect& o) const { return !(*this == o); }
+};
+
 struct ScreenLayout {
-    sf::IntRect window;                 // the virtual screen, in desktop coordinates
-    std::vector<sf::IntRect> monitors;  // each monitor, in the window's coordinates
+    ScreenRect window;                 // the virtual screen, in desktop coordinates
+    std::vector<ScreenRect> monitors;  // each monitor, in the window's coordinates
 };
 
 // `monitors` in desktop coordinates, at least one.
-inline ScreenLayout screenLayout(const std::vector<sf::IntRect>& monitors)
+inline ScreenLayout screenLayout(const std::vector<ScreenRect>& monitors)
 {
     int left = monitors.front().left, top = monitors.front().top;
     int right = left + monitors.front().width, bottom = top + monitors.front().height;
-    for (const sf::IntRect& m : monitors) {
+    for (const ScreenRect& m : monitors) {
         left = std::min(left, m.left);
         top = std::min(top, m.top);
         right = std::max(right, m.left + m.width);
         bottom = std::max(bottom, m.top + m.height);
     }
     ScreenLayout layout{{left, top, right - left, bottom - top}, {}};
-    for (const sf::IntRect& m : monitors)
-        layout.monitors.emplace_back(m.left - left, m.top - top, m.width, m.height);
+    for (const ScreenRect& m : monitors)
+        layout.monitors.push_back({m.left - left, m.top - top, m.width, m.height});
     return layout;
 }

@@ -4,21 +4,21 @@ namespace {
 
 BOOL CALLBACK addMonitor(HMONITOR, HDC, LPRECT r, LPARAM found)
 {
-    reinterpret_cast<std::vector<sf::IntRect>*>(found)->emplace_back(r->left, r->top, r->right - r->left,
-                                                                      r->bottom - r->top);
+    reinterpret_cast<std::vector<ScreenRect>*>(found)->push_back(
+        {int(r->left), int(r->top), int(r->right - r->left), int(r->bottom - r->top)});
     return TRUE;
 }
 
 } // namespace
 
-std::vector<sf::IntRect> monitors()
+std::vector<ScreenRect> monitors()
 {
-    std::vector<sf::IntRect> found;
+    std::vector<ScreenRect> found;
     EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
-void coverDesktop(HWND window, const sf::IntRect& area)
+void coverDesktop(HWND window, const ScreenRect& area)
 {
     SetWindowPos(window, HWND_TOPMOST, area.left, area.top, area.width, area.height, SWP_SHOWWINDOW);
     SetForegroundWindow(window);
@@ -61,7 +61,7 @@ Preview::Preview(HWND parentWindow)
     : parent(parentWindow), size(clientSize(parent)), child(makeChild(parent, size)), fractal(size),
       bgrx(std::size_t(size.x) * size.y * 4)
 {
-    texture.create(size.x, size.y);
+    resizeTexture(texture, size);
     // Rows from the top (a negative height), four bytes a pixel: blue, green,
     // red and one unused.
     bitmap.bmiHeader.biSize = sizeof(bitmap.bmiHeader);
@@ -92,7 +92,7 @@ int Preview::run()
 void Preview::present()
 {
     const sf::Image image = texture.getTexture().copyToImage();
-    const sf::Uint8* rgba = image.getPixelsPtr();
+    const std::uint8_t* rgba = image.getPixelsPtr();
     for (std::size_t i = 0; i < bgrx.size(); i += 4) {
         bgrx[i] = rgba[i + 2];
         bgrx[i + 1] = rgba[i + 1];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../include/fractal.hpp"
+#include "scr_monitors.hpp"
 
 #include <SFML/Graphics.hpp>
 
@@ -15,14 +16,14 @@
 
 // Every monitor of the desktop, in desktop coordinates (the primary
 // monitor's top-left corner at (0, 0)).
-std::vector<sf::IntRect> monitors();
+std::vector<ScreenRect> monitors();
 
 // Puts `window` over `area` of the desktop, above every window that is not
 // itself on top, and gives it the keyboard. A window over the whole desktop
 // of several monitors rather than a full-screen one: Windows makes a
 // full-screen window on the primary monitor only, and under Wine with two
 // monitors that moved the pointer onto the primary monitor and held it there.
-void coverDesktop(HWND window, const sf::IntRect& area);
+void coverDesktop(HWND window, const ScreenRect& area);
 
 // Says, in a message box owned by `owner` (when it is a window), that there
 // is nothing to set; returns once the user has closed it.

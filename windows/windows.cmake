@@ -26,7 +26,7 @@ set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
 # Makes `target` a static GUI program named `filename` with the icon and the
 # version information, which describes it as `description`.
 function(ombrix_windows_program target filename description)
-  target_link_libraries(${target} PRIVATE sfml-main)
+  target_link_libraries(${target} PRIVATE SFML::Main)
   target_link_options(${target} PRIVATE -static)
   set(resources ${CMAKE_BINARY_DIR}/windows/${filename}.rc)
   configure_file(${windows_dir}/ombrix.rc.in ${resources} @ONLY)
@@ -41,7 +41,7 @@ target_sources(ombrix PRIVATE ${windows_dir}/corner_move.cpp)
 # window, the message box) is a library of its own, which a test program
 # links too.
 add_library(ombrix_scr_win32 STATIC ${windows_dir}/scr_win32.cpp)
-target_link_libraries(ombrix_scr_win32 PUBLIC sfml-graphics gdi32 user32)
+target_link_libraries(ombrix_scr_win32 PUBLIC SFML::Graphics gdi32 user32)
 add_executable(ombrix_scr WIN32 ${windows_dir}/scr.cpp ${windows_dir}/scr.rc)
 set_target_properties(ombrix_scr PROPERTIES OUTPUT_NAME ombrix SUFFIX .scr)
 target_link_libraries(ombrix_scr PRIVATE ombrix_scr_win32)

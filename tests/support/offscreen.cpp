@@ -1,5 +1,7 @@
 #include "offscreen.hpp"
 
+#include "../../include/sfml_compat.hpp"
+
 #include <SFML/OpenGL.hpp>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,9 +38,9 @@ std::string OffscreenDisplay::renderer()
 OffscreenTarget::OffscreenTarget(const char* source, int width, int height)
     : width_(width), height_(height), rect_({float(width), float(height)})
 {
-    target_.create(unsigned(width), unsigned(height));
+    resizeTexture(target_, {unsigned(width), unsigned(height)});
     rect_.setFillColor(sf::Color::Black);
-    if (shader_.loadFromMemory(source, sf::Shader::Fragment))
+    if (loadFragmentShader(shader_, source))
         states_.shader = &shader_;
     shader_.setUniform("resolution", sf::Vector2f(float(width), float(height)));
 }

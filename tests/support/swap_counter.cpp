@@ -3,11 +3,11 @@
 // exits it writes the count to the file that OMBRIX_SWAP_COUNT names.
 //
 // A program linked with libGL (SFML 2.5) calls glXSwapBuffers directly and
-// finds this one first. SFML 2.6 loads GL itself: it opens libGL.so.1 and looks
-// glXSwapBuffers up there, or asks glXGetProcAddress(ARB) for it, found there
-// or through itself. So opening libGL opens this library instead, which links
-// GL and GLX and so leads to them for everything else, and asking for
-// glXSwapBuffers gets this one.
+// finds this one first. SFML 2.6 and 3 load GL themselves: they open
+// libGL.so.1 and look glXSwapBuffers up there, or ask glXGetProcAddress(ARB)
+// for it, found there or through itself. So opening libGL opens this library
+// instead, which links GL and GLX and so leads to them for everything else,
+// and asking for glXSwapBuffers gets this one.
 
 #include <GL/glx.h>
 
@@ -39,8 +39,8 @@ using Proc = void (*)();
 using GetProc = Proc (*)(const GLubyte*);
 
 // What glXGetProcAddress(ARB), libGL's one given, answers: this library's
-// glXSwapBuffers, and these two themselves (SFML 2.6 asks for them, and then
-// asks them), else libGL's answer.
+// glXSwapBuffers, and these two themselves (SFML 2.6 and 3 ask for them, and
+// then ask them), else libGL's answer.
 Proc lookUp(GetProc libGL, const GLubyte* name)
 {
     const std::string_view asked = reinterpret_cast<const char*>(name);

@@ -70,16 +70,15 @@ int autostart(const idle::Request& request)
 }
 
 // Starts Ombrix Set in a session of its own, so that a Ctrl+C meant for this
-// program does not reach it; its process id, or -1.
-pid_t startOmbrix(const std::string& ombrix, const sigset_t& blocked)
+// program does not reach it, with no signal blocked; its process id, or -1.
+pid_t startOmbrix(const std::string& ombrix)
 {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &blocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     char* argv[] = {const_cast<char*>(ombrix.c_str()), nullptr};
     pid_t pid = -1;
     const int error = posix_spawn(&pid, ombrix.c_str(), nullptr, &attributes, argv, environ);
@@ -156,7 +155,7 @@ int main(int argc, char** argv)
                 if (periods.idleBegan(watch.inhibited())) {
                     std::cout << "ombrix-idle: idle for " << request->seconds << " s: starting Ombrix Set"
                               << std::endl;
-                    running = startOmbrix(ombrix, signals);
+                    running = startOmbrix(ombrix);
                     if (running < 0)
                         periods.ended();
                 } else {

@@ -138,6 +138,8 @@ for page in "$prefix"/share/man/man*/*; do
   esac
 done
 [ -f "$prefix/share/man/man6/ombrix.6.gz" ] || fail "share/man/man6/ombrix.6.gz missing"
+[ -f "$prefix/share/man/man1/ombrix-idle.1.gz" ] || fail "share/man/man1/ombrix-idle.1.gz missing"
+[ -x "$prefix/bin/ombrix-idle" ] && pass "bin/ombrix-idle is executable" || fail "bin/ombrix-idle missing or not executable"
 
 # The software-centre metainfo: valid by AppStream's own validator, and,
 # with the installed tree, launching the installed menu entry; it, the
@@ -238,12 +240,19 @@ if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/c
       *libsfml-graphics*) pass "Depends: $depends" ;;
       *) fail "Depends '$depends' names no SFML library" ;;
     esac
+    # ombrix-idle's libraries, read off it too.
+    for library in libsystemd0 libwayland-client0 libxss1; do
+      case $depends in
+        *"$library "* | *"$library,"* | *"$library") pass "Depends names $library" ;;
+        *) fail "Depends '$depends' lacks $library" ;;
+      esac
+    done
     contents=$(dpkg-deb -c "$deb")
     for f in ./usr/bin/ombrix ./usr/share/applications/ombrix.desktop ./usr/share/metainfo/${metainfo##*/} \
              ./usr/share/icons/hicolor/scalable/apps/ombrix.svg ./usr/share/man/man6/ombrix.6.gz \
              ./usr/share/doc/ombrix/copyright ./usr/share/doc/ombrix/changelog.gz \
              ./usr/libexec/xscreensaver/ombrix-saver ./usr/share/xscreensaver/config/ombrix-saver.xml \
-             ./usr/share/man/man6/ombrix-saver.6.gz; do
+             ./usr/share/man/man6/ombrix-saver.6.gz ./usr/bin/ombrix-idle ./usr/share/man/man1/ombrix-idle.1.gz; do
       grep -q " $f\$" <<<"$contents" && pass "package has $f" || fail "package lacks $f"
     done
     dpkg-deb -x "$deb" "$work/unpacked"

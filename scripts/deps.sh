@@ -19,19 +19,22 @@ set -euo pipefail
 
 # Building a release: the compiler, CMake, SFML, Xlib with RandR (telling
 # Xwayland apart; the display mode's window), and libpng for the icons drawn
-# at build time.
-build=(g++ cmake make libsfml-dev libx11-dev libxrandr-dev libpng-dev)
+# at build time; for ombrix-idle, sd-bus, libwayland's client with
+# wayland-scanner and the idle protocols' descriptions, and Xlib's
+# MIT-SCREEN-SAVER.
+build=(g++ cmake make libsfml-dev libx11-dev libxrandr-dev libpng-dev
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libxss-dev)
 # The program on a private virtual screen, drawn by Mesa's software driver,
 # found and driven with xdotool.
 virtual_screen=(xvfb libgl1-mesa-dri xdotool)
 # The preview: recorded with ffmpeg, the contact sheet made with ImageMagick.
 preview=("${virtual_screen[@]}" ffmpeg imagemagick)
-# The test support's X libraries (the benchmark uses them too), GoogleTest,
-# and what its Wayland desktops' input is built with: sd-bus for mutter's
-# D-Bus API, and kwin's fake input protocol with libwayland's client and
-# wayland-scanner.
+# The test support's X libraries (the benchmark uses them too), and
+# GoogleTest; its Wayland desktops' input is built with what ombrix-idle is
+# (sd-bus for mutter's D-Bus API, kwin's fake input protocol with libwayland's
+# client and wayland-scanner).
 x_libraries=(libxtst-dev libxfixes-dev)
-test_build=("${x_libraries[@]}" libgtest-dev libsystemd-dev libwayland-dev libwayland-bin plasma-wayland-protocols)
+test_build=("${x_libraries[@]}" libgtest-dev)
 # A virtual X server with two monitors: Xorg with the dummy driver, its
 # monitors laid out with xrandr.
 two_monitors=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)

@@ -83,7 +83,7 @@ fi
 # toolchain file of a cross build, and files loaded at run time.
 virtual_screen=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so  # Mesa's software driver, loaded under Xvfb
 two_monitors=/usr/lib/xorg/modules/drivers/dummy_drv.so     # Xorg's dummy driver, for two monitors
-cmake_base=". model data"
+cmake_base=". model data idle"
 declare -A scripts cxx cmake_dirs toolchain runtime
 scripts[run]="scripts/run.sh"
 cmake_dirs[run]=$cmake_base
@@ -118,7 +118,7 @@ declare -A cmake_package=(
   [SFML]=libsfml-dev [PNG]=libpng-dev [GTest]=libgtest-dev
   [X11]=libx11-dev [Xtst]=libxtst-dev [OpenGL]=libgl-dev
   [Xrandr]=libxrandr-dev [Xfixes]=libxfixes-dev
-  [systemd]=libsystemd-dev [wayland]=libwayland-dev
+  [systemd]=libsystemd-dev [wayland]=libwayland-dev [Xss]=libxss-dev
 )
 
 cd "$source" || exit 1

@@ -116,6 +116,14 @@ std::vector<std::pair<std::string, std::string>> Desktop::environment(
     return more;
 }
 
+std::vector<std::pair<std::string, std::string>> Desktop::sessionEnvironment() const
+{
+    return {{"XDG_RUNTIME_DIR", runtime_},
+            {"WAYLAND_DISPLAY", waylandDisplay_},
+            {"DISPLAY", display_},
+            {"DBUS_SESSION_BUS_ADDRESS", busAddress_}};
+}
+
 std::string Desktop::startSessionBus()
 {
     // A session bus lets only its own user's programs in: this one lets the
@@ -133,7 +141,8 @@ std::string Desktop::startSessionBus()
         sleepFor(0.05);
     if (!std::filesystem::exists(socket))
         throw std::runtime_error("the session bus did not come up: " + bus_->errors());
-    return "unix:path=" + socket;
+    busAddress_ = "unix:path=" + socket;
+    return busAddress_;
 }
 
 std::string Desktop::sessionScript(const std::vector<std::string>& variables, Lasting lasting) const

@@ -34,6 +34,11 @@ public:
     const std::string& display() const { return display_; }
     Display* connection() const { return dpy_; }
 
+    // The environment of the programs of the desktop's session: its Wayland
+    // display, Xwayland, its session bus (where it has one) and its runtime
+    // directory.
+    std::vector<std::pair<std::string, std::string>> sessionEnvironment() const;
+
     // True while the compositor runs.
     bool running() { return compositor_->running(); }
 
@@ -129,6 +134,8 @@ protected:
     std::string home_;
     std::string runtime_;
     std::string display_;
+    std::string waylandDisplay_;
+    std::string busAddress_;
     std::unique_ptr<Program> bus_;
     std::unique_ptr<Program> compositor_;
     Display* dpy_ = nullptr;

@@ -74,6 +74,7 @@ Kwin::Kwin(int width, int height) : Desktop("kwin", width, height)
             "",
             environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
         const std::vector<std::string> session = awaitSession(3);
+        waylandDisplay_ = session[2];
         connectInput(session[2]);
         connectX(session[0], session[1]);
     } catch (...) {

@@ -23,9 +23,10 @@ Mutter::Mutter(int width, int height) : Desktop("mutter", width, height)
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         compositor_ = std::make_unique<Program>(
             asDesktopUser({"mutter", "--headless", "--wayland", "--virtual-monitor", size, "--",
-                           sessionScript({"DISPLAY", "XAUTHORITY"}, LastsWithCompositor)}),
+                           sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}, LastsWithCompositor)}),
             "", environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
-        const std::vector<std::string> session = awaitSession(2);
+        const std::vector<std::string> session = awaitSession(3);
+        waylandDisplay_ = session[2];
 
         if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
             sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)

@@ -20,7 +20,7 @@ Sway::Sway(int width, int height, const std::string& configLine) : Desktop("sway
                                                          {"WLR_RENDERER", "pixman"}}));
     try {
         const std::vector<std::string> session = awaitSession(3);
-        wayland_ = session[1];
+        wayland_ = waylandDisplay_ = session[1];
         swaysock_ = session[2];
         const double until = now() + 30;
         while (!input_ && now() < until) {

@@ -1,16 +1,17 @@
-// On Windows the move to the corner is trusted on one monitor only. Under
-// Wine on two monitors the pointer, moved to the primary monitor's corner,
-// was read back there and then found at the primary's edge at its old
-// height, and the program took that for a movement and ended with no input.
-// With more than one monitor the reference is therefore learnt from the
-// events, as under Xwayland; on one monitor nothing changes.
+// On Windows the move to the corner is never trusted, and the reference is
+// learnt from the events, as under Xwayland. Under Wine the move is all it
+// says only when the pointer already rests at the corner: Wine reports it
+// done and reads the pointer at the corner right after, and about a second
+// later reads it where it rested (on two monitors, at the primary monitor's
+// edge), which the program took for a movement and ended with no input.
+// Learning it costs nothing on Windows itself: there the pointer is read at
+// the corner until the user moves it, and the first place read elsewhere
+// becomes the reference, so the user's first movement counts from there
+// rather than from the corner.
 
 #include "../include/corner_move.hpp"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 bool cornerMoveUntrusted()
 {
-    return GetSystemMetrics(SM_CMONITORS) > 1;
+    return true;
 }

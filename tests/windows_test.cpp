@@ -346,8 +346,7 @@ std::ostream& operator<<(std::ostream& out, const Resting& r)
     return out << r.dpi << "dpi_At" << r.x << "_" << r.y;
 }
 
-template <typename T>
-std::string nameOf(const ::testing::TestParamInfo<T>& info)
+std::string restingName(const ::testing::TestParamInfo<Resting>& info)
 {
     std::ostringstream name;
     name << info.param;
@@ -398,45 +397,29 @@ TEST_P(UnderWineRestingAwayFromTheCorner, CoversTheScreenAndOnlyAMovementEndsIt)
 INSTANTIATE_TEST_SUITE_P(Places, UnderWineRestingAwayFromTheCorner,
                          ::testing::Values(Resting{96, 225, 125}, Resting{96, 25, 150}, Resting{96, 300, 20},
                                            Resting{144, 75, 75}),
-                         nameOf<Resting>);
+                         restingName);
 
 // The screensaver under display scaling, the pointer resting away from the
-// corner, on one monitor or two: one window over the whole screen and each
-// monitor's whole picture at its real size, running until a key. The landed
-// screensaver, which declared no awareness, read the monitors and the pointer
-// scaled down before its window existed: it covered the top-left part of the
-// screen (at 150%, two thirds of each axis) and ended by itself, the pointer
-// read again in real pixels taken for a movement.
-struct ScaledStart {
-    Resting rest;
-    bool twoMonitors;  // the second right of the primary; else one monitor
-};
+// corner: one window over the whole screen with the model's picture at the
+// screen's real size, running until a key. The landed screensaver, which
+// declared no awareness, read the monitor and the pointer scaled down before
+// its window existed: it covered the top-left part of the screen (at 150%,
+// two thirds of each axis) and ended by itself, the pointer read again in
+// real pixels taken for a movement. Only a Wine that scales an unaware
+// program's coordinates can tell (scripts/test-windows.sh). On two monitors
+// that Wine (10) spans no window over both, scaled or not, so they are not
+// tried here.
+class ScreensaverScaled : public ::testing::TestWithParam<Resting> {};
 
-std::ostream& operator<<(std::ostream& out, const ScaledStart& start)
+TEST_P(ScreensaverScaled, CoversTheScreenInRealPixelsAndRunsUntilAKey)
 {
-    return out << (start.twoMonitors ? "TwoMonitors_" : "OneMonitor_") << start.rest;
-}
-
-class ScreensaverScaled : public ::testing::TestWithParam<ScaledStart> {};
-
-TEST_P(ScreensaverScaled, CoversEveryMonitorInRealPixelsAndRunsUntilAKey)
-{
-    const ScaledStart start = GetParam();
-    const TwoMonitors layout{TwoMonitors::SecondRight};
-    const std::vector<screen::Area> monitors =
-        start.twoMonitors ? std::vector<screen::Area>{layout.primary(), layout.second()}
-                          : std::vector<screen::Area>{{0, 0, 320, 180}};
-    const std::vector<std::string> command = saverCommand({"/s"});
-    Session s = start.twoMonitors ? Session(layout, restingEnv(start.rest), command)
-                                  : Session(320, 180, restingEnv(start.rest), Session::Bare, command);
-    ASSERT_TRUE(s.ready(start.rest.x, start.rest.y)) << "no window titled Ombrix Set, or the pointer moved";
+    const Resting rest = GetParam();
+    Session s(320, 180, restingEnv(rest), Session::Bare, saverCommand({"/s"}));
+    ASSERT_TRUE(s.ready(rest.x, rest.y)) << "no window titled Ombrix Set, or the pointer moved";
     sleepFor(1.0);
-    expectWindowOver(s, {0, 0, s.server.width(), s.server.height()});
-    for (const screen::Area& monitor : monitors) {
-        s.area = monitor;
-        ASSERT_TRUE(drawn(s)) << "nothing drawn on the monitor at " << monitor.x << "," << monitor.y;
-        liveStep(s);
-    }
+    expectWindowOver(s, {0, 0, 320, 180});
+    ASSERT_TRUE(drawn(s)) << (s.program->running() ? "nothing drawn" : "ended by itself");
+    liveStep(s);
     sleepFor(std::max(0.0, s.readyAt + 6 - now()));
     ASSERT_TRUE(s.program->running()) << "ended by itself";
     screen::tap(s.dpy(), "a");
@@ -445,10 +428,8 @@ TEST_P(ScreensaverScaled, CoversEveryMonitorInRealPixelsAndRunsUntilAKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScreensaverScaled,
-                         ::testing::Values(ScaledStart{{120, 225, 125}, false}, ScaledStart{{144, 75, 75}, false},
-                                           ScaledStart{{192, 60, 40}, false}, ScaledStart{{120, 440, 90}, true},
-                                           ScaledStart{{144, 300, 100}, true}, ScaledStart{{192, 100, 150}, true}),
-                         nameOf<ScaledStart>);
+                         ::testing::Values(Resting{120, 225, 125}, Resting{144, 75, 75}, Resting{192, 60, 40}),
+                         restingName);
 
 // The preview, as the Screen Saver Settings dialog starts it: with /p and the
 // handle of a 152x112 window of another program (tests/windows/preview_host),

@@ -86,7 +86,14 @@ TEST_P(EndsUnderWine, WithStatusZero)
 INSTANTIATE_TEST_SUITE_P(
     Dismissal, EndsUnderWine,
     ::testing::Values(Ending{"EscapePressed", [](const Session& s) { screen::tap(s.dpy(), "Escape"); }},
-                      Ending{"Pointer16Right", [](const Session& s) { screen::movePointer(s.dpy(), 16, 0); }},
+                      // Under Wine the reference is learnt: the first place
+                      // the pointer is seen at away from the corner.
+                      Ending{"Pointer16RightOfWhereItWasFirstSeen",
+                             [](const Session& s) {
+                                 screen::movePointer(s.dpy(), 4, 0);
+                                 sleepFor(1);
+                                 screen::movePointer(s.dpy(), 20, 0);
+                             }},
                       Ending{"AltF4",
                              [](const Session& s) {
                                  screen::key(s.dpy(), "Alt_L", true);

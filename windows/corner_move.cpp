@@ -1,17 +1,28 @@
-// On Windows the move to the corner is never trusted, and the reference is
-// learnt from the events, as under Xwayland. Under Wine the move is all it
-// says only when the pointer already rests at the corner: Wine reports it
-// done and reads the pointer at the corner right after, and about a second
-// later reads it where it rested (on two monitors, at the primary monitor's
-// edge), which the program took for a movement and ended with no input.
-// Learning it costs nothing on Windows itself: there the pointer is read at
-// the corner until the user moves it, and the first place read elsewhere
-// becomes the reference, so the user's first movement counts from there
-// rather than from the corner.
+// On Windows the move to the corner is trusted on one monitor, and nowhere
+// else:
+// - under Wine, the move is reported done and the pointer read back at the
+//   corner, and about a second later read where it really rests, which the
+//   program took for a movement and ended with no input;
+// - on several monitors, under Wine too, the pointer moved to the primary
+//   monitor's corner was read back there and then found at the primary's
+//   edge at its old height.
+// There the reference is learnt from the events, as under Xwayland. On one
+// monitor of Windows itself nothing changes: the first movement of 16 pixels
+// from the corner ends the program.
 
 #include "../include/corner_move.hpp"
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// Wine's ntdll exports its version; Windows' does not.
+static bool underWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool cornerMoveUntrusted()
 {
-    return true;
+    return GetSystemMetrics(SM_CMONITORS) > 1 || underWine();
 }

@@ -86,7 +86,14 @@ TEST_P(EndsUnderWine, WithStatusZero)
 INSTANTIATE_TEST_SUITE_P(
     Dismissal, EndsUnderWine,
     ::testing::Values(Ending{"EscapePressed", [](const Session& s) { screen::tap(s.dpy(), "Escape"); }},
-                      Ending{"Pointer16Right", [](const Session& s) { screen::movePointer(s.dpy(), 16, 0); }},
+                      // Under Wine the reference is learnt: the first place
+                      // the pointer is seen at away from the corner.
+                      Ending{"Pointer16RightOfWhereItWasFirstSeen",
+                             [](const Session& s) {
+                                 screen::movePointer(s.dpy(), 4, 0);
+                                 sleepFor(1);
+                                 screen::movePointer(s.dpy(), 20, 0);
+                             }},
                       Ending{"AltF4",
                              [](const Session& s) {
                                  screen::key(s.dpy(), "Alt_L", true);
@@ -330,6 +337,106 @@ TEST_P(UnderWineOnTwoMonitors, ShowsTheModelsPictureOnThePrimaryAndOnlyEscapeEnd
 
 INSTANTIATE_TEST_SUITE_P(Layouts, UnderWineOnTwoMonitors,
                          ::testing::Values(kEveryStart[1], kEveryStart[2], kEveryStart[3]), startName);
+
+// A place the pointer rests on when a program starts, away from the corner,
+// and the display's scale in dots per inch: 96 is 100%; 120, 144 and 192,
+// Windows' 125%, 150% and 200%, are set up by tests/wine-run.sh
+// (OMBRIX_WINE_DPI) so that a program that declares no DPI awareness reads
+// coordinates scaled down, as on Windows.
+struct Resting {
+    int dpi;
+    int x, y;
+};
+
+std::ostream& operator<<(std::ostream& out, const Resting& r)
+{
+    return out << r.dpi << "dpi_At" << r.x << "_" << r.y;
+}
+
+std::string restingName(const ::testing::TestParamInfo<Resting>& info)
+{
+    std::ostringstream name;
+    name << info.param;
+    return name.str();
+}
+
+std::vector<std::pair<std::string, std::string>> restingEnv(const Resting& r)
+{
+    std::vector<std::pair<std::string, std::string>> env{
+        {"OMBRIX_POINTER_AT", std::to_string(r.x) + " " + std::to_string(r.y)}};
+    if (r.dpi != 96)
+        env.emplace_back("OMBRIX_WINE_DPI", std::to_string(r.dpi));
+    return env;
+}
+
+// The window titled "Ombrix Set" covers `area` of the screen.
+void expectWindowOver(const Session& s, const screen::Area& area)
+{
+    const screen::WindowInfo w = screen::findWindow(s.dpy(), "Ombrix Set", 5);
+    EXPECT_TRUE(w.x == area.x && w.y == area.y && w.width == area.width && w.height == area.height)
+        << "the window is at " << w.x << "," << w.y << " size " << w.width << "x" << w.height << " (first seen at "
+        << s.window.x << "," << s.window.y << " size " << s.window.width << "x" << s.window.height << "), not at "
+        << area.x << "," << area.y << " size " << area.width << "x" << area.height
+        << (s.program->running() ? "" : "; the program has ended");
+}
+
+// The program started with the pointer resting away from the corner covers
+// the screen, keeps running with no input, and a movement of 16 pixels from
+// where the pointer rests ends it. With the landed program Wine reported the
+// pointer moved to the corner, read it back there, and a second later read it
+// where it rested, and the program ended by itself.
+class UnderWineRestingAwayFromTheCorner : public ::testing::TestWithParam<Resting> {};
+
+TEST_P(UnderWineRestingAwayFromTheCorner, CoversTheScreenAndOnlyAMovementEndsIt)
+{
+    const Resting rest = GetParam();
+    Session s(320, 180, restingEnv(rest), Session::Bare, {OMBRIX_WINE_RUN, OMBRIX_WINDOWS_EXE});
+    ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
+    s.readyAt = now();
+    ASSERT_TRUE(drawn(s)) << (s.program->running() ? "nothing drawn" : "ended by itself");
+    sleepFor(std::max(0.0, s.readyAt + 6 - now()));
+    ASSERT_TRUE(s.program->running()) << "ended by itself";
+    expectWindowOver(s, {0, 0, 320, 180});
+    screen::movePointer(s.dpy(), rest.x + (rest.x < 160 ? 16 : -16), rest.y);
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnderWineRestingAwayFromTheCorner,
+                         ::testing::Values(Resting{96, 225, 125}, Resting{96, 25, 150}, Resting{96, 300, 20},
+                                           Resting{144, 75, 75}),
+                         restingName);
+
+// The screensaver under display scaling, the pointer resting away from the
+// corner: one window over the whole screen with the model's picture at the
+// screen's real size, running until a key. The landed screensaver, which
+// declared no awareness, read the monitor and the pointer scaled down before
+// its window existed: it covered the top-left part of the screen (at 150%,
+// two thirds of each axis) and ended by itself, the pointer read again in
+// real pixels taken for a movement. Only a Wine that scales an unaware
+// program's coordinates can tell (scripts/test-windows.sh). On two monitors
+// that Wine (10) spans no window over both, scaled or not, so they are not
+// tried here.
+class ScreensaverScaled : public ::testing::TestWithParam<Resting> {};
+
+TEST_P(ScreensaverScaled, CoversTheScreenInRealPixelsAndRunsUntilAKey)
+{
+    const Resting rest = GetParam();
+    Session s(320, 180, restingEnv(rest), Session::Bare, saverCommand({"/s"}));
+    ASSERT_TRUE(s.ready(rest.x, rest.y)) << "no window titled Ombrix Set, or the pointer moved";
+    sleepFor(1.0);
+    expectWindowOver(s, {0, 0, 320, 180});
+    ASSERT_TRUE(drawn(s)) << (s.program->running() ? "nothing drawn" : "ended by itself");
+    liveStep(s);
+    sleepFor(std::max(0.0, s.readyAt + 6 - now()));
+    ASSERT_TRUE(s.program->running()) << "ended by itself";
+    screen::tap(s.dpy(), "a");
+    EXPECT_TRUE(s.endsWithStatusZero(kEndSeconds));
+    EXPECT_EQ(s.program->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScreensaverScaled,
+                         ::testing::Values(Resting{120, 225, 125}, Resting{144, 75, 75}, Resting{192, 60, 40}),
+                         restingName);
 
 // The preview, as the Screen Saver Settings dialog starts it: with /p and the
 // handle of a 152x112 window of another program (tests/windows/preview_host),

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Windows cross build and the zip made from it: the program and the
-# screensaver, 64-bit GUI executables that need no DLL beyond Windows' own and
-# say what they are, and a zip holding exactly those and the note for Windows
-# users.
+# screensaver, 64-bit GUI executables that need no DLL beyond Windows' own,
+# say what they are and declare DPI awareness, and a zip holding exactly those
+# and the note for Windows users.
 #
 # usage: check-package.sh WINDOWS_BUILD_DIR
 set -uo pipefail
@@ -21,7 +21,7 @@ system_dlls=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll opengl32.dll user32
 
 # check_program FILE DESCRIPTION: FILE is PE32+, a GUI program importing only
 # Windows' own DLLs, with its version information (the description matching
-# the pattern DESCRIPTION) and the icon.
+# the pattern DESCRIPTION), the icon and the manifest.
 check_program() {
   local exe=$build/$1 name=$1 dll dlls want have
   if ! x86_64-w64-mingw32-objdump -p "$exe" >"$work/headers" 2>&1; then
@@ -66,6 +66,51 @@ for n in range(count):
     width, _, _, _, _, _, length, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * n)
     if ico[offset:offset + length] not in exe:
         sys.exit(f"the {width or 256}-pixel picture is not in the executable")
+PY
+
+  # The application manifest Windows reads at the process's start (resource
+  # type 24, id 1): well-formed XML declaring per-monitor DPI awareness both
+  # ways, and Windows 10 among the supported systems.
+  if python3 - "$exe" <<'PY'; then pass "$name: manifest declares per-monitor DPI awareness"; else fail "$name: no manifest declaring per-monitor DPI awareness"; fi
+import struct, sys
+import xml.etree.ElementTree as ET
+pe = open(sys.argv[1], "rb").read()
+header = struct.unpack_from("<I", pe, 0x3C)[0] + 4
+sections, optional_size = struct.unpack_from("<H", pe, header + 2)[0], struct.unpack_from("<H", pe, header + 16)[0]
+optional = header + 20
+resources_rva = struct.unpack_from("<I", pe, optional + 112 + 2 * 8)[0]
+def offset(rva):
+    for n in range(sections):
+        size, address, _, raw = struct.unpack_from("<IIII", pe, optional + optional_size + 40 * n + 8)
+        if address <= rva < address + size:
+            return rva - address + raw
+    sys.exit(f"address {rva:#x} in no section")
+base = offset(resources_rva)
+def entry(directory, wanted):
+    named, ids = struct.unpack_from("<HH", pe, directory + 12)
+    for n in range(named + ids):
+        key, target = struct.unpack_from("<II", pe, directory + 16 + 8 * n)
+        if wanted is None or key == wanted:
+            return base + (target & 0x7FFFFFFF)
+    sys.exit(f"no resource {wanted}")
+data = entry(entry(entry(base, 24), 1), None)
+rva, size = struct.unpack_from("<II", pe, data)
+manifest = ET.fromstring(pe[offset(rva):offset(rva) + size])
+asm = "{urn:schemas-microsoft-com:asm.v1}"
+settings = "{urn:schemas-microsoft-com:asm.v3}application/{urn:schemas-microsoft-com:asm.v3}windowsSettings/"
+want = {
+    settings + "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware": "true/pm",
+    settings + "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness": "PerMonitorV2, PerMonitor",
+}
+if manifest.tag != asm + "assembly":
+    sys.exit(f"root element {manifest.tag}")
+for path, text in want.items():
+    found = manifest.find(path)
+    if found is None or found.text.strip() != text:
+        sys.exit(f"{path}: {None if found is None else found.text}")
+windows10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+if windows10 not in [e.get("Id") for e in manifest.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")]:
+    sys.exit("Windows 10 is not among the supported systems")
 PY
 }
 after() { grep -A1 -x "$1" "$work/strings" | sed -n 2p; }

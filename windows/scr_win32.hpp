@@ -23,6 +23,12 @@ std::vector<ScreenRect> monitors();
 // of several monitors rather than a full-screen one: Windows makes a
 // full-screen window on the primary monitor only, and under Wine with two
 // monitors that moved the pointer onto the primary monitor and held it there.
+// `area` is in real pixels, as the process is per-monitor DPI aware (its
+// manifest, windows/ombrix.manifest). When a monitor's scale changes while
+// the saver runs, Windows sends the window WM_DPICHANGED with a rectangle
+// scaled for the new scale; SFML leaves it to DefWindowProc, which neither
+// moves nor sizes the window, and a change of scale moves no monitor in real
+// pixels: the window and the pictures stay where they are.
 void coverDesktop(HWND window, const ScreenRect& area);
 
 // Says, in a message box owned by `owner` (when it is a window), that there

@@ -1,10 +1,10 @@
 # The Windows executables, built with MinGW-w64: the program, ombrix.exe, and
 # the screensaver, ombrix.scr; GUI programs entered through SFML's WinMain,
 # linked statically (SFML, the C++ runtime and all) so that they need no DLL
-# beyond Windows' own, carrying the program's icon and version information as
-# resources; and the zip Windows users download. Included from the top
-# directory, where the ombrix target is made, so that the target sees the icon
-# drawn here.
+# beyond Windows' own, carrying the program's icon, application manifest and
+# version information as resources; and the zip Windows users download.
+# Included from the top directory, where the ombrix target is made, so that
+# the target sees the icon drawn here.
 
 # The icon is drawn by the CPU model, as on Linux, by the icon tool
 # (data/icon.cpp) built for the build machine: a cross build cannot run a
@@ -23,15 +23,17 @@ add_custom_command(OUTPUT ${icon}
 
 enable_language(RC)
 set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
-# Makes `target` a static GUI program named `filename` with the icon and the
-# version information, which describes it as `description`.
+set(manifest ${windows_dir}/ombrix.manifest)
+# Makes `target` a static GUI program named `filename` with the icon, the
+# manifest (windows/ombrix.manifest) and the version information, which
+# describes it as `description`.
 function(ombrix_windows_program target filename description)
   target_link_libraries(${target} PRIVATE SFML::Main)
   target_link_options(${target} PRIVATE -static)
   set(resources ${CMAKE_BINARY_DIR}/windows/${filename}.rc)
   configure_file(${windows_dir}/ombrix.rc.in ${resources} @ONLY)
   target_sources(${target} PRIVATE ${resources})
-  set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${icon})
+  set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
 endfunction()
 
 ombrix_windows_program(ombrix ombrix.exe "${PROJECT_DESCRIPTION}")

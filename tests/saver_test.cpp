@@ -41,7 +41,6 @@ struct Preview {
     {
         s.area = area;
         s.start({OMBRIX_SAVER_EXE, "--window-id", hexId(parent)}, env);
-        s.readyAt = now();
     }
 };
 
@@ -61,6 +60,7 @@ TEST(Preview, ShowsTheModelsPictureInTheGivenWindowFollowsItsSizeAndEndsWithIt)
     Session& s = p.s;
     ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set inside the given one";
     ASSERT_TRUE(drawn(s));
+    s.readyAt = now();
     EXPECT_EQ(s.window.x, 40);
     EXPECT_EQ(s.window.y, 20);
     EXPECT_EQ(s.window.width, 200);
@@ -87,6 +87,7 @@ TEST(Preview, KeysClicksAndPointerMovesNeitherEndItNorMoveThePointer)
     Session& s = p.s;
     ASSERT_TRUE(s.window.id);
     ASSERT_TRUE(drawn(s));
+    s.readyAt = now();
     screen::focus(s.dpy(), s.window.id);
     for (const auto& [x, y] : {std::pair{100, 80}, {180, 150}, {41, 21}, {300, 10}, {120, 90}}) {
         screen::movePointer(s.dpy(), x, y);
@@ -211,7 +212,6 @@ protected:
         s_.started = now();
         EXPECT_TRUE(xscreensaver_->command("-activate"));
         s_.window = screen::findWindow(s_.dpy(), "Ombrix Set", 30);
-        s_.readyAt = now();
         return XScreenSaver::process(exe_, 5);
     }
 
@@ -246,6 +246,7 @@ TEST_F(UnderXScreenSaver, ActivateShowsTheModelsPictureAndDeactivateEndsItWithSt
     const pid_t pid = activate();
     ASSERT_TRUE(s_.window.id) << "no window titled Ombrix Set:\n" << xscreensaver_->log();
     ASSERT_TRUE(drawn(s_));
+    s_.readyAt = now();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(s_.window.x, 0);
     EXPECT_EQ(s_.window.y, 0);
@@ -312,7 +313,6 @@ protected:
         s_.started = now();
         EXPECT_TRUE(daemon_->command("--activate"));
         s_.window = screen::findWindow(s_.dpy(), "Ombrix Set", 30);
-        s_.readyAt = now();
         return daemon_->child(exe_, 5);
     }
 
@@ -327,6 +327,7 @@ TEST_P(UnderDesktopDaemon, ActivateRunsTheSelectedThemeShowingTheModelsPictureAn
     const pid_t pid = activate();
     ASSERT_TRUE(s_.window.id) << "no window titled Ombrix Set:\n" << daemon_->log();
     ASSERT_TRUE(drawn(s_));
+    s_.readyAt = now();
     ASSERT_GT(pid, 0) << "the daemon runs no " << exe_;
     // The theme the daemon found through its menu, by its id: the entry's.
     EXPECT_NE(daemon_->log().find("Setting command for job: '" + exe_ + " --root"), std::string::npos)
@@ -386,9 +387,14 @@ TEST_F(UnderXScreenSaverOnTwoMonitors, RunsOneDisplayModePerMonitorEachShowingTh
     while ((pids = processesOf(exe_)).size() < 2 && now() < until)
         sleepFor(0.1);
     EXPECT_EQ(pids.size(), 2u) << xscreensaver_->log();
+    // Each display mode's clock has started once both have drawn.
     for (const screen::Area& monitor : {kMonitors.primary(), kMonitors.second()}) {
         s_.area = monitor;
         ASSERT_TRUE(drawn(s_)) << "nothing drawn at " << monitor.x << "," << monitor.y;
+    }
+    s_.readyAt = now();
+    for (const screen::Area& monitor : {kMonitors.primary(), kMonitors.second()}) {
+        s_.area = monitor;
         liveStep(s_);
     }
     ASSERT_TRUE(xscreensaver_->command("-deactivate"));

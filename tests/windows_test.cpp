@@ -325,9 +325,9 @@ TEST_P(UnderWineOnTwoMonitors, ShowsTheModelsPictureOnThePrimaryAndOnlyEscapeEnd
 {
     Session s = onTwoMonitors(GetParam(), {OMBRIX_WINE_RUN, OMBRIX_WINDOWS_EXE});
     ASSERT_TRUE(s.window.id) << "no window titled Ombrix Set";
-    s.readyAt = now();
     s.area = GetParam().monitors.primary();
     ASSERT_TRUE(drawn(s)) << "nothing drawn on the primary monitor";
+    s.readyAt = now();
     liveStep(s);
     sleepFor(std::max(0.0, s.readyAt + 6 - now()));
     ASSERT_TRUE(s.program->running()) << "ended by itself";

@@ -104,14 +104,14 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt)
+long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double steppedAfter,
+                 double shotAt)
 {
     const int w = s.width();
     const int h = s.height();
-    // The clock starts after the program starts and before the pointer
-    // reaches the corner; a shot may show a frame up to a second old.
+    // The clock starts after the program starts and before `readyAt`.
     const long latest = long((shotAt - s.started) * 60.1) + 1;
-    const long earliest = std::max(0L, long((shotAt - s.readyAt - 1.0) * 60.0));
+    const long earliest = std::max(0L, long((steppedAfter - s.readyAt) * 60.0));
     // Neighbouring steps differ in few pixels: search on a sample of about
     // 4000 pixels, then settle between the neighbours on every pixel.
     const long near = model::nearestStep(shot, w, h, earliest, latest, sampleStride(s));
@@ -132,7 +132,7 @@ static void expectModelPicture(const ProgramOnScreen& s, const std::vector<std::
 
 long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt)
 {
-    const long k = locatedStep(s, shot, shotAt);
+    const long k = locatedStep(s, shot, shotAt - 1.0, shotAt);
     if (judgeable(s, k))
         expectModelPicture(s, shot, k);
     else
@@ -140,13 +140,40 @@ long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot
     return k;
 }
 
+// A shot of a frame whose step the program took after `since`, the moment
+// this starts, and the moment it was taken, in `at`; empty when the picture
+// stays the same for ten seconds. On a busy machine a frame may reach the
+// screen seconds after its step was taken, so the picture must change twice:
+// the driver returns from presenting a frame once the X server has it on the
+// screen, and the program takes the step of its next frame after that.
+static std::vector<std::uint8_t> freshShot(const ProgramOnScreen& s, double& since, double& at)
+{
+    since = now();
+    std::vector<std::uint8_t> shot = s.capture();
+    for (int change = 0; change < 2; ++change) {
+        const std::vector<std::uint8_t> before = shot;
+        const double until = now() + 10;
+        while ((shot = s.capture()) == before) {
+            if (now() > until)
+                return {};
+            sleepFor(0.01);
+        }
+    }
+    at = now();
+    return shot;
+}
+
 long liveStep(const ProgramOnScreen& s, double* shotAt)
 {
     // The moments the model cannot judge come in spells of up to some 15 s.
     for (int attempt = 0; attempt < 60; ++attempt) {
-        const double at = now();
-        const std::vector<std::uint8_t> shot = s.capture();
-        const long k = locatedStep(s, shot, at);
+        double since = 0, at = 0;
+        const std::vector<std::uint8_t> shot = freshShot(s, since, at);
+        if (shot.empty()) {
+            ADD_FAILURE() << "the picture stayed the same for ten seconds";
+            return -1;
+        }
+        const long k = locatedStep(s, shot, since, at);
         if (judgeable(s, k)) {
             expectModelPicture(s, shot, k);
             if (shotAt)

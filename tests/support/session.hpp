@@ -22,7 +22,9 @@
 // picture checks below see them.
 struct ProgramOnScreen {
     double started = 0;          // when the program was started
-    mutable double readyAt = 0;  // when its window was seen up, after its clock started
+    // A moment after its clock started: when its window was seen up with
+    // the pointer at the corner, or its first frame was seen (drawn()).
+    mutable double readyAt = 0;
 
     virtual ~ProgramOnScreen() = default;
     virtual int width() const = 0;
@@ -45,8 +47,7 @@ struct Session : ProgramOnScreen {
     // `command` runs the program under test: the Linux executable, or the
     // Windows one under Wine. With an empty command nothing is started: the
     // test calls start() once its own set-up is on the screen, or sets
-    // `started`, `window` and `readyAt` for a program that something else
-    // starts.
+    // `started` and `window` for a program that something else starts.
     Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env = {},
             Desktop desktop = Bare, const std::vector<std::string>& command = {OMBRIX_EXE});
     // The same on a screen of two monitors; `area` is the whole screen.
@@ -71,7 +72,7 @@ struct Session : ProgramOnScreen {
 };
 
 // Waits up to ten seconds for the first frame in the picture's area: it is
-// black until then.
+// black until then. Once it is seen, the clock has started.
 bool drawn(const ProgramOnScreen& s);
 
 // Mesa's override that takes fragment programs away from the driver.
@@ -88,23 +89,29 @@ std::string scratchDirectory(const std::string& name);
 ::testing::AssertionResult cmakeInstall(const std::vector<std::string>& arguments,
                                         const std::vector<std::pair<std::string, std::string>>& env = {});
 
-// The step of the animation that a screenshot taken at `shotAt` shows, near
-// the step real time has reached (the program steps at about 60 a second).
-long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt);
+// The step of the animation that a screenshot taken at `shotAt` shows, of a
+// frame whose step the program took after the moment `steppedAfter`: near
+// the step real time reached between the two (the program steps at about 60
+// a second).
+long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double steppedAfter,
+                 double shotAt);
 
 // True when the model can judge the picture at step k pixel by pixel: at
 // some moments the picture sits on a bifurcation, where the last bits of the
 // driver's sines and cosines decide more than 1% of it (model::sensitivity).
 bool judgeable(const ProgramOnScreen& s, long k);
 
-// Locates the step a screenshot shows and, where the model can judge it,
-// checks every pixel against the model at that step (adding a test failure
-// when they differ); returns the step.
+// Locates the step a screenshot shows, taking it for a frame up to a second
+// old, and, where the model can judge it, checks every pixel against the
+// model at that step (adding a test failure when they differ); returns the
+// step.
 long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt);
 
 // Captures the live screen until it shows a step the model can judge (tries
 // half a second apart), checks it as matchedStep does and returns the step,
-// with the moment of the capture in `*shotAt` if given.
+// with the moment of the capture in `*shotAt` if given. Each capture waits
+// for a frame begun after it started, however long frames take to reach the
+// screen.
 long liveStep(const ProgramOnScreen& s, double* shotAt = nullptr);
 
 // Checks that the live picture advances about 60 steps per real second, on

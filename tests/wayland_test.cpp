@@ -50,8 +50,13 @@ struct OnDesktop : ProgramOnScreen {
         window = screen::findWindow(desktop.connection(), "Ombrix Set", 30);
     }
 
-    // The window is up, the compositor shows it with the keyboard focus, and
-    // the program draws, so it has moved the pointer and taken its reference.
+    // The window is up in its final place and size, the compositor shows it
+    // with the keyboard focus, and the program draws, so it has moved the
+    // pointer. Xwayland's picture of the window is looked at first: once it
+    // shows a frame, Xwayland has carried out the move, which the program
+    // asks for before its first frame, and the compositor's picture may be
+    // taken (on sway with the pointer hidden, which must not overlap the
+    // move: see Sway::capture).
     ::testing::AssertionResult ready() const
     {
         if (!window.id)
@@ -60,7 +65,8 @@ struct OnDesktop : ProgramOnScreen {
         for (;;) {
             if (!program->running())
                 return ::testing::AssertionFailure() << "ended by itself, with no input";
-            const bool withFocus = focused(), hasDrawn = drawn(capture());
+            const bool withFocus = focused(), placed = coversTheOutput(),
+                       hasDrawn = placed && drawn(windowPicture()) && drawn(capture());
             if (withFocus && hasDrawn)
                 break;
             if (now() > until) {
@@ -70,8 +76,9 @@ struct OnDesktop : ProgramOnScreen {
                 std::ostringstream ids;
                 ids << std::hex << " (X focus on 0x" << focus << ", window 0x" << window.id << ")";
                 return ::testing::AssertionFailure()
-                       << (withFocus ? "" : "not shown with the focus") << (withFocus || hasDrawn ? "" : ", ")
-                       << (hasDrawn ? "" : "nothing drawn over the whole output") << ids.str();
+                       << (withFocus ? "" : "not shown with the focus; ")
+                       << (!placed ? "not covering the output" : hasDrawn ? "" : "nothing drawn over the whole output")
+                       << ids.str();
             }
             sleepFor(0.1);
         }
@@ -87,6 +94,25 @@ struct OnDesktop : ProgramOnScreen {
         int revert;
         XGetInputFocus(desktop.connection(), &focus, &revert);
         return focus == window.id;
+    }
+
+    // The window's place and size are the output's.
+    bool coversTheOutput() const
+    {
+        XWindowAttributes a;
+        Window child;
+        int x, y;
+        return XGetWindowAttributes(desktop.connection(), window.id, &a) && a.map_state == IsViewable &&
+               a.width == width() && a.height == height() &&
+               XTranslateCoordinates(desktop.connection(), window.id, DefaultRootWindow(desktop.connection()), 0, 0,
+                                     &x, &y, &child) &&
+               x == 0 && y == 0;
+    }
+
+    // Xwayland's picture of the program's window.
+    std::vector<std::uint8_t> windowPicture() const
+    {
+        return screen::captureWindow(desktop.connection(), window.id, width(), height());
     }
 
     // Not one colour, away from where the compositor may draw the pointer.
@@ -118,7 +144,7 @@ struct OnDesktop : ProgramOnScreen {
     {
         std::vector<std::uint8_t> picture = desktop.capture();
         if (picture.empty())
-            picture = screen::captureWindow(desktop.connection(), window.id, width(), height());
+            picture = windowPicture();
         return picture;
     }
 
@@ -190,12 +216,16 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
     for (const auto& d : jiggle)
         desktop->movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
     desktop->sync();
+    ASSERT_TRUE(screen::waitPointerAt(desktop->connection(), rest.x + 2, rest.y + 2, 30))
+        << "the jiggle did not reach Xwayland";
     sleepFor(1.0);
     ASSERT_TRUE(p.program->running()) << "ended by a jiggle";
 
     const int direction = rest.x + 40 < desktop->width() ? 1 : -1;
     desktop->movePointer(rest.x + direction * 40, rest.y);
     desktop->sync();
+    ASSERT_TRUE(screen::waitPointerAt(desktop->connection(), rest.x + direction * 40, rest.y, 30))
+        << "the move did not reach Xwayland";
     EXPECT_TRUE(endsWithStatusZero(*p.program, 5));
 }
 

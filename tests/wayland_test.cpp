@@ -67,9 +67,10 @@ struct OnDesktop : ProgramOnScreen {
         for (;;) {
             if (!program->running())
                 return ::testing::AssertionFailure() << "ended by itself, with no input";
-            const bool withFocus = focused(), placed = coversTheOutput();
-            const std::vector<std::uint8_t> picture = placed ? windowPicture() : std::vector<std::uint8_t>{};
-            const bool hasDrawn = drawn(picture) && !before.empty() && picture != before && drawn(capture());
+            const bool withFocus = focused();
+            const std::vector<std::uint8_t> picture = windowPicture();
+            const bool placed = !picture.empty() && atTheOrigin();
+            const bool hasDrawn = placed && drawn(picture) && !before.empty() && picture != before && drawn(capture());
             before = picture;
             if (withFocus && hasDrawn)
                 break;
@@ -100,20 +101,22 @@ struct OnDesktop : ProgramOnScreen {
         return focus == window.id;
     }
 
-    // The window's place and size are the output's.
-    bool coversTheOutput() const
+    // The window's place is the output's corner (false once it has gone).
+    bool atTheOrigin() const
     {
-        XWindowAttributes a;
+        Display* dpy = desktop.connection();
+        XSync(dpy, False);
+        const XErrorHandler others = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         Window child;
-        int x, y;
-        return XGetWindowAttributes(desktop.connection(), window.id, &a) && a.map_state == IsViewable &&
-               a.width == width() && a.height == height() &&
-               XTranslateCoordinates(desktop.connection(), window.id, DefaultRootWindow(desktop.connection()), 0, 0,
-                                     &x, &y, &child) &&
-               x == 0 && y == 0;
+        int x = -1, y = -1;
+        const bool known = XTranslateCoordinates(dpy, window.id, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        XSync(dpy, False);
+        XSetErrorHandler(others);
+        return known && x == 0 && y == 0;
     }
 
-    // Xwayland's picture of the program's window.
+    // Xwayland's picture of the program's window, while it has the output's
+    // size (else nothing).
     std::vector<std::uint8_t> windowPicture() const
     {
         return screen::captureWindow(desktop.connection(), window.id, width(), height());

@@ -50,17 +50,28 @@ struct OnDesktop : ProgramOnScreen {
         window = screen::findWindow(desktop.connection(), "Ombrix Set", 30);
     }
 
-    // The window is up, the compositor shows it with the keyboard focus, and
-    // the program draws, so it has moved the pointer and taken its reference.
+    // The window is up in its final place and size, the compositor shows it
+    // with the keyboard focus, and the program draws, so it has moved the
+    // pointer. Xwayland's picture of the window is looked at first, until it
+    // changes from one look to the next (what a new window holds before its
+    // first frame need not be one colour, but it stands still): then Xwayland
+    // has carried out the move, which the program asks for before its first
+    // frame, and the compositor's picture may be taken (on sway with the
+    // pointer hidden, which must not overlap the move: see Sway::capture).
     ::testing::AssertionResult ready() const
     {
         if (!window.id)
             return ::testing::AssertionFailure() << "no window titled Ombrix Set";
         const double until = now() + 30;
+        std::vector<std::uint8_t> before;
         for (;;) {
             if (!program->running())
                 return ::testing::AssertionFailure() << "ended by itself, with no input";
-            const bool withFocus = focused(), hasDrawn = drawn(capture());
+            const bool withFocus = focused();
+            const std::vector<std::uint8_t> picture = windowPicture();
+            const bool placed = !picture.empty() && atTheOrigin();
+            const bool hasDrawn = placed && drawn(picture) && !before.empty() && picture != before && drawn(capture());
+            before = picture;
             if (withFocus && hasDrawn)
                 break;
             if (now() > until) {
@@ -70,8 +81,9 @@ struct OnDesktop : ProgramOnScreen {
                 std::ostringstream ids;
                 ids << std::hex << " (X focus on 0x" << focus << ", window 0x" << window.id << ")";
                 return ::testing::AssertionFailure()
-                       << (withFocus ? "" : "not shown with the focus") << (withFocus || hasDrawn ? "" : ", ")
-                       << (hasDrawn ? "" : "nothing drawn over the whole output") << ids.str();
+                       << (withFocus ? "" : "not shown with the focus; ")
+                       << (!placed ? "not covering the output" : hasDrawn ? "" : "nothing drawn over the whole output")
+                       << ids.str();
             }
             sleepFor(0.1);
         }
@@ -87,6 +99,27 @@ struct OnDesktop : ProgramOnScreen {
         int revert;
         XGetInputFocus(desktop.connection(), &focus, &revert);
         return focus == window.id;
+    }
+
+    // The window's place is the output's corner (false once it has gone).
+    bool atTheOrigin() const
+    {
+        Display* dpy = desktop.connection();
+        XSync(dpy, False);
+        const XErrorHandler others = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Window child;
+        int x = -1, y = -1;
+        const bool known = XTranslateCoordinates(dpy, window.id, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        XSync(dpy, False);
+        XSetErrorHandler(others);
+        return known && x == 0 && y == 0;
+    }
+
+    // Xwayland's picture of the program's window, while it has the output's
+    // size (else nothing).
+    std::vector<std::uint8_t> windowPicture() const
+    {
+        return screen::captureWindow(desktop.connection(), window.id, width(), height());
     }
 
     // Not one colour, away from where the compositor may draw the pointer.
@@ -118,7 +151,7 @@ struct OnDesktop : ProgramOnScreen {
     {
         std::vector<std::uint8_t> picture = desktop.capture();
         if (picture.empty())
-            picture = screen::captureWindow(desktop.connection(), window.id, width(), height());
+            picture = windowPicture();
         return picture;
     }
 
@@ -163,6 +196,24 @@ protected:
         ASSERT_TRUE(desktop->running()) << "the Wayland desktop has gone";
     }
 
+    // Xwayland reports the pointer elsewhere than at (x, y) within 30 s: the
+    // compositor has handed it a move. (Where it locks the pointer for the
+    // program's move to the corner, it reports the moves relative to that,
+    // not the places the input named.)
+    static bool pointerMovedFrom(int x, int y)
+    {
+        const double until = now() + 30;
+        for (;;) {
+            int nowX, nowY;
+            screen::pointer(desktop->connection(), nowX, nowY);
+            if (nowX != x || nowY != y)
+                return true;
+            if (now() > until)
+                return false;
+            sleepFor(0.02);
+        }
+    }
+
     static inline std::unique_ptr<Desktop> desktop;
     static inline std::string failure;
 };
@@ -186,16 +237,21 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
     const Rest& rest = GetParam();
     OnDesktop p(*desktop, rest);
     ASSERT_TRUE(p.ready());
+    int x, y;
+    screen::pointer(desktop->connection(), x, y);
     const int jiggle[][2] = {{3, 0}, {3, 3}, {0, 3}, {-3, 2}, {2, -3}, {2, 2}};
     for (const auto& d : jiggle)
         desktop->movePointer(std::max(0, rest.x + d[0]), std::max(0, rest.y + d[1]));
     desktop->sync();
+    ASSERT_TRUE(pointerMovedFrom(x, y)) << "the jiggle did not reach Xwayland";
     sleepFor(1.0);
     ASSERT_TRUE(p.program->running()) << "ended by a jiggle";
 
+    screen::pointer(desktop->connection(), x, y);
     const int direction = rest.x + 40 < desktop->width() ? 1 : -1;
     desktop->movePointer(rest.x + direction * 40, rest.y);
     desktop->sync();
+    ASSERT_TRUE(pointerMovedFrom(x, y)) << "the move did not reach Xwayland";
     EXPECT_TRUE(endsWithStatusZero(*p.program, 5));
 }
 

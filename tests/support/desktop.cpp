@@ -5,7 +5,6 @@
 #include "sway.hpp"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -246,11 +245,6 @@ void Desktop::connectX(const std::string& display, const std::string& xauthority
     dpy_ = XOpenDisplay(display_.c_str());
     if (!dpy_)
         throw std::runtime_error("cannot connect to Xwayland at " + display_);
-    // The compositor draws the pointer into its screenshots: over X windows
-    // it is hidden while this connection lasts, so that they show the
-    // windows alone.
-    XFixesHideCursor(dpy_, DefaultRootWindow(dpy_));
-    XSync(dpy_, False);
 }
 
 void Desktop::endCompositor()

@@ -107,9 +107,7 @@ protected:
     // For a compositor whose input is taken as relative motion: the pointer is
     // placed by a move far beyond the top-left corner, which puts it there,
     // and a move from there; then each move goes from where the last one
-    // ended. (While Xwayland stands in for an X program's pointer warp, it
-    // locks the compositor's pointer and follows relative motion itself: the
-    // compositor's pointer is then elsewhere, and is placed anew.)
+    // ended.
     struct RelativePointer {
         int x = 0, y = 0;
         // The move from where the pointer is to (toX, toY).

@@ -128,8 +128,7 @@ void Kwin::movePointer(int x, int y)
     wl_display_flush(wayland_);
 }
 
-// Absolute motion moves kwin's pointer, but not Xwayland's while Xwayland
-// stands in for an X program's pointer warp: relative motion reaches both.
+// By relative motion, as every move (RelativePointer).
 void Kwin::placePointer(int x, int y)
 {
     const auto [dx, dy] = pointer_.toCorner(width_, height_);

@@ -31,10 +31,20 @@ Mutter::Mutter(int width, int height) : Desktop("mutter", width, height)
         if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
             sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)
             throw std::runtime_error("cannot connect to mutter's session bus at " + address);
+        // mutter may run the session script before it owns its remote
+        // desktop's name on the bus (seen on a busy machine): until it does,
+        // the bus answers that no one provides the name.
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        const int result = sd_bus_call_method(bus_, service, "/org/gnome/Mutter/RemoteDesktop", service,
-                                              "CreateSession", &error, &reply, "");
+        int result;
+        const double until = now() + 30;
+        while ((result = sd_bus_call_method(bus_, service, "/org/gnome/Mutter/RemoteDesktop", service,
+                                            "CreateSession", &error, &reply, "")) < 0 &&
+               sd_bus_error_has_names(&error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER) &&
+               now() < until) {
+            sd_bus_error_free(&error);
+            sleepFor(0.1);
+        }
         const char* path = nullptr;
         if (result < 0 || sd_bus_message_read(reply, "o", &path) < 0) {
             const std::string message = why(error, result);

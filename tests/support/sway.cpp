@@ -1,9 +1,31 @@
 #include "sway.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include <fstream>
 #include <stdexcept>
 
 #include <sys/wait.h>
+
+namespace {
+
+// While it lasts, Xwayland shows sway no pointer over X windows.
+struct PointerHidden {
+    Display* dpy;
+    explicit PointerHidden(Display* d) : dpy(d)
+    {
+        XFixesHideCursor(dpy, DefaultRootWindow(dpy));
+        XSync(dpy, False);
+    }
+    ~PointerHidden()
+    {
+        XFixesShowCursor(dpy, DefaultRootWindow(dpy));
+        XSync(dpy, False);
+    }
+};
+
+} // namespace
 
 Sway::Sway(int width, int height, const std::string& configLine) : Desktop("sway", width, height)
 {
@@ -55,10 +77,18 @@ void Sway::run(const std::vector<std::string>& command) const
         throw std::runtime_error(command.front() + " failed: " + program.errors());
 }
 
+void Sway::placePointer(int x, int y)
+{
+    command("seat seat0 cursor set " + std::to_string(x) + " " + std::to_string(y));
+}
+
 std::vector<std::uint8_t> Sway::capture() const
 {
     const std::string file = home() + "/shot.ppm";
-    run({"grim", "-t", "ppm", file});
+    {
+        const PointerHidden hidden(dpy_);
+        run({"grim", "-t", "ppm", file});
+    }
     // A binary PPM: "P6", width, height, 255, one white space, the pixels.
     std::ifstream in(file, std::ios::binary);
     std::string magic;

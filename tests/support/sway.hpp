@@ -12,11 +12,21 @@ public:
     Sway(int width, int height, const std::string& configLine = "");
     ~Sway() override;
 
+    // wayvnc hands a move on only when it goes elsewhere than the last one it
+    // handed on (at first, (0, 0)); forky's wayvnc 0.10 never hands on a move
+    // to (0, 0). So the pointer is placed by sway's own command, which
+    // carries out every place before it returns.
     void movePointer(int x, int y) override { input_->movePointer(x, y); }
+    void placePointer(int x, int y) override;
     void key(std::uint32_t keysym, bool press) override { input_->key(keysym, press); }
     void sync() override { input_->sync(); }
     // sway's close shortcut closes the window with the focus: its `kill`.
     void closeFocused() override { command("kill"); }
+    // The pointer, which sway draws into the picture, is hidden over X
+    // windows for the shot only: while Xwayland shows no pointer, it carries
+    // out an X program's move of it by locking sway's pointer and following
+    // relative motion from the place moved to, as a user with a visible
+    // pointer never sees.
     std::vector<std::uint8_t> capture() const override;
 
     // Has sway carry out a command, as `swaymsg` does.

@@ -27,8 +27,10 @@ build=(g++ cmake make libsfml-dev libx11-dev libxrandr-dev libpng-dev
 # The program on a private virtual screen, drawn by Mesa's software driver,
 # found and driven with xdotool.
 virtual_screen=(xvfb libgl1-mesa-dri xdotool)
-# The preview: recorded with ffmpeg, the contact sheet made with ImageMagick.
-preview=("${virtual_screen[@]}" ffmpeg imagemagick)
+# The preview: recorded with ffmpeg, the contact sheet made with ImageMagick
+# and labelled in DejaVu Sans (which Debian 13 and later no longer bring with
+# ImageMagick).
+preview=("${virtual_screen[@]}" ffmpeg imagemagick fonts-dejavu-core)
 # The test support's X libraries (the benchmark uses them too), and
 # GoogleTest; its Wayland desktops' input is built with what ombrix-idle is
 # (sd-bus for mutter's D-Bus API, kwin's fake input protocol with libwayland's

@@ -83,18 +83,19 @@ fi
 # toolchain file of a cross build, and files loaded at run time.
 virtual_screen=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so  # Mesa's software driver, loaded under Xvfb
 two_monitors=/usr/lib/xorg/modules/drivers/dummy_drv.so     # Xorg's dummy driver, for two monitors
+label_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf  # the preview's labels
 cmake_base=". model data idle"
 declare -A scripts cxx cmake_dirs toolchain runtime
 scripts[run]="scripts/run.sh"
 cmake_dirs[run]=$cmake_base
 scripts[run-headless]="scripts/run.sh scripts/preview.sh scripts/virtual-screen.sh"
 cmake_dirs[run-headless]=$cmake_base
-runtime[run-headless]=$virtual_screen
+runtime[run-headless]="$virtual_screen $label_font"
 scripts[test]="scripts/test.sh scripts/preview.sh scripts/virtual-screen.sh data/check-install.sh
   $(ls tests/*.sh | grep -v wine-run.sh)"
 cxx[test]="$(ls tests/*.cpp tests/support/*.cpp | grep -v windows_test.cpp)"
 cmake_dirs[test]="$cmake_base tests tests/support"
-runtime[test]="$virtual_screen $two_monitors"
+runtime[test]="$virtual_screen $two_monitors $label_font"
 scripts[windows]="scripts/windows.sh"
 cmake_dirs[windows]=$cmake_base
 toolchain[windows]=cmake/mingw-w64-x86_64.cmake

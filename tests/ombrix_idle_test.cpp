@@ -119,14 +119,23 @@ struct OnDesktop : Seat {
         desktop->sync();
     }
     // The compositor, as Xwayland's window manager, gives the X focus to the
-    // window it shows with the keyboard focus; and the program has drawn in
-    // it, so it has moved the pointer to the corner, as Xwayland lets it.
+    // window it shows with the keyboard focus; and the program draws in it,
+    // so it has moved the pointer to the corner, as Xwayland lets it: its
+    // picture, as Xwayland holds it, changes from one look to the next. What
+    // a new window holds before the program's first frame need not be one
+    // colour, but it stands still.
     bool ready(unsigned long window) const override
     {
         const double until = now() + 30;
-        while (!(focused(window) && drawn(window)) && now() < until)
+        std::vector<std::uint8_t> before;
+        while (now() < until) {
+            const std::vector<std::uint8_t> picture = pictureOf(window);
+            if (focused(window) && !picture.empty() && !before.empty() && picture != before)
+                return true;
+            before = picture;
             sleepFor(0.1);
-        return focused(window) && drawn(window);
+        }
+        return false;
     }
     bool focused(unsigned long window) const
     {
@@ -135,15 +144,12 @@ struct OnDesktop : Seat {
         XGetInputFocus(dpy(), &focus, &revert);
         return focus == window;
     }
-    // Not one colour, as Xwayland holds the window.
-    bool drawn(unsigned long window) const
+    std::vector<std::uint8_t> pictureOf(unsigned long window) const
     {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(dpy(), window, &attributes))
-            return false;
-        const std::vector<std::uint8_t> rgb =
-            screen::captureWindow(dpy(), window, attributes.width, attributes.height);
-        return !rgb.empty() && !screen::uniform(rgb, rgb[0], rgb[1], rgb[2]);
+            return {};
+        return screen::captureWindow(dpy(), window, attributes.width, attributes.height);
     }
 };
 

@@ -145,7 +145,9 @@ long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot
 // stays the same for ten seconds. On a busy machine a frame may reach the
 // screen seconds after its step was taken, so the picture must change twice:
 // the driver returns from presenting a frame once the X server has it on the
-// screen, and the program takes the step of its next frame after that.
+// screen, and the program takes the step of its next frame after that. A
+// compositor's picture of the screen (sway's) may show a frame later still,
+// but not by more than a second.
 static std::vector<std::uint8_t> freshShot(const ProgramOnScreen& s, double& since, double& at)
 {
     since = now();
@@ -173,7 +175,7 @@ long liveStep(const ProgramOnScreen& s, double* shotAt)
             ADD_FAILURE() << "the picture stayed the same for ten seconds";
             return -1;
         }
-        const long k = locatedStep(s, shot, since, at);
+        const long k = locatedStep(s, shot, std::min(since, at - 1.0), at);
         if (judgeable(s, k)) {
             expectModelPicture(s, shot, k);
             if (shotAt)

@@ -24,9 +24,9 @@ inline std::optional<std::string> autostartPath(const char* xdgConfigHome, const
 }
 
 // A program's path as a word of an Exec key: quoted where it holds a
-// character the desktop entry specification reserves, with `"`, `` ` ``,
-// `$` and `\` escaped inside the quotes; then `%` doubled and `\` escaped
-// again, as in any string value.
+// character that desktops read as a shell's (space, quotes, `$`, `;` and
+// the like), with `"`, `` ` ``, `$` and `\` escaped inside the quotes; then
+// `%` doubled and `\` escaped again, as in any string value.
 inline std::string execWord(const std::string& word)
 {
     std::string quoted = word;

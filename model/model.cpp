@@ -169,10 +169,15 @@ bool judgeable(int width, int height, float time, int stride)
 
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
 {
+    return compare(rgb, width, height, time, stride, {0, height});
+}
+
+Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride, Rows rows)
+{
     const Frame f = frame(time);
     const std::vector<Frame> moved = allNudged(f);
     Match result;
-    for (int row = 0; row < height; row += stride) {
+    for (int row = rows.first; row < rows.end; row += stride) {
         for (int col = 0; col < width; col += stride) {
             const Sums s = pixelSums(f, col, row, width, height);
             const Rgb want = colour(s);
@@ -199,22 +204,37 @@ float stepTime(long k)
 }
 
 // Pixels of the sample within 1/255 of the model.
-static long closePixels(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride)
+static long closePixels(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride,
+                        Rows rows)
 {
     const Frame f = frame(time);
     long close = 0;
-    for (int row = 0; row < height; row += stride)
+    for (int row = rows.first; row < rows.end; row += stride)
         for (int col = 0; col < width; col += stride)
             close += distance(colour(pixelSums(f, col, row, width, height)), pixelOf(rgb, col, row, width)) <= 1;
     return close;
 }
 
+std::vector<long> closeByRow(const std::vector<std::uint8_t>& rgb, int width, int height, float time)
+{
+    std::vector<long> close;
+    for (int row = 0; row < height; ++row)
+        close.push_back(closePixels(rgb, width, height, time, 1, {row, row + 1}));
+    return close;
+}
+
 long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride)
+{
+    return nearestStep(rgb, width, height, from, to, stride, {0, height});
+}
+
+long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride,
+                 Rows rows)
 {
     long best = from;
     long bestClose = -1;
     for (long k = from; k <= to; ++k) {
-        const long close = closePixels(rgb, width, height, stepTime(k), stride);
+        const long close = closePixels(rgb, width, height, stepTime(k), stride, rows);
         if (close > bestClose) {
             best = k;
             bestClose = close;

@@ -71,16 +71,29 @@ struct Match {
     double closeFraction() const { return pixels ? double(close) / double(pixels) : 0.0; }
 };
 
-// `stride` > 1 compares only every stride-th pixel of every stride-th row.
+// Rows [first, end) of an image.
+struct Rows {
+    int first;
+    int end;
+};
+
+// `stride` > 1 compares only every stride-th pixel of every stride-th row;
+// `rows`, where given, only those rows.
 Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride = 1);
+Match compare(const std::vector<std::uint8_t>& rgb, int width, int height, float time, int stride, Rows rows);
+
+// For each row of the image, its pixels within 1/255 of the model.
+std::vector<long> closeByRow(const std::vector<std::uint8_t>& rgb, int width, int height, float time);
 
 // The animation time sent after `k` steps of 16666 microseconds, converted to
 // single-precision seconds as the clock converts it.
 float stepTime(long k);
 
 // The step in [from, to] whose picture matches the image best, judged on every
-// stride-th pixel of every stride-th row.
+// stride-th pixel of every stride-th row (of `rows`, where given).
 long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride);
+long nearestStep(const std::vector<std::uint8_t>& rgb, int width, int height, long from, long to, int stride,
+                 Rows rows);
 
 // The image the model predicts (rows from the top, RGB).
 std::vector<std::uint8_t> render(int width, int height, float time);

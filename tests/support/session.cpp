@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <sstream>
 
 Session::Session(int width, int height, const std::vector<std::pair<std::string, std::string>>& env,
@@ -104,18 +105,28 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double steppedAfter,
-                 double shotAt)
+// The steps a frame can show that the program took after `steppedAfter` and
+// that was on the screen at `shotAt`.
+struct Steps {
+    long earliest;
+    long latest;
+};
+
+static Steps possibleSteps(const ProgramOnScreen& s, double steppedAfter, double shotAt)
+{
+    // The clock starts after the program starts and before `readyAt`.
+    return {std::max(0L, long((steppedAfter - s.readyAt) * 60.0)), long((shotAt - s.started) * 60.1) + 1};
+}
+
+// The step among `steps` that `rows` of the shot show.
+static long shownStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, Steps steps, model::Rows rows)
 {
     const int w = s.width();
     const int h = s.height();
-    // The clock starts after the program starts and before `readyAt`.
-    const long latest = long((shotAt - s.started) * 60.1) + 1;
-    const long earliest = std::max(0L, long((steppedAfter - s.readyAt) * 60.0));
     // Neighbouring steps differ in few pixels: search on a sample of about
     // 4000 pixels, then settle between the neighbours on every pixel.
-    const long near = model::nearestStep(shot, w, h, earliest, latest, sampleStride(s));
-    return model::nearestStep(shot, w, h, std::max(0L, near - 3), near + 3, 1);
+    const long near = model::nearestStep(shot, w, h, steps.earliest, steps.latest, sampleStride(s), rows);
+    return model::nearestStep(shot, w, h, std::max(0L, near - 3), near + 3, 1, rows);
 }
 
 bool judgeable(const ProgramOnScreen& s, long k)
@@ -123,18 +134,69 @@ bool judgeable(const ProgramOnScreen& s, long k)
     return model::judgeable(s.width(), s.height(), model::stepTime(k), sampleStride(s));
 }
 
-static void expectModelPicture(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, long k)
+static bool fits(const model::Match& m)
+{
+    return m.closeFraction() > 0.999 && m.off == 0;
+}
+
+// A screen may show a frame torn between two: the rows above some row from
+// one frame, the rest from another. sway showed one, of Xwayland's window on
+// Debian 12: of 270 rows, 0 to 253 at step 7610, the rest at step 7599. Such
+// a shot is judged in its two parts, each at the step among `steps` that it
+// shows; true when both match the model. A frame drawn wrong stays wrong in
+// its parts.
+static bool twoFramesMatch(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, Steps steps)
+{
+    const int w = s.width();
+    const int h = s.height();
+    const int band = std::max(1, std::min(8, h / 4));
+    const long top = shownStep(s, shot, steps, {0, band});
+    const long bottom = shownStep(s, shot, steps, {h - band, h});
+    if (top == bottom)
+        return false;
+    // The tear is where most rows are close to the frame they belong to.
+    const std::vector<long> toTop = model::closeByRow(shot, w, h, model::stepTime(top));
+    const std::vector<long> toBottom = model::closeByRow(shot, w, h, model::stepTime(bottom));
+    long close = 0;
+    for (int row = 0; row < h; ++row)
+        close += toBottom[std::size_t(row)];
+    int tear = 0;
+    long best = close;
+    for (int row = 0; row < h; ++row) {
+        close += toTop[std::size_t(row)] - toBottom[std::size_t(row)];
+        if (close > best) {
+            best = close;
+            tear = row + 1;
+        }
+    }
+    if (tear == 0 || tear == h)
+        return false;
+    const long above = shownStep(s, shot, {std::max(0L, top - 3), top + 3}, {0, tear});
+    const long below = shownStep(s, shot, {std::max(0L, bottom - 3), bottom + 3}, {tear, h});
+    if (!judgeable(s, above) || !judgeable(s, below) ||
+        !fits(model::compare(shot, w, h, model::stepTime(above), 1, {0, tear})) ||
+        !fits(model::compare(shot, w, h, model::stepTime(below), 1, {tear, h})))
+        return false;
+    std::cout << "a frame torn between two: rows 0 to " << tear - 1 << " at step " << above << ", the rest at step "
+              << below << std::endl;
+    return true;
+}
+
+static void expectModelPicture(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, long k, Steps steps)
 {
     const model::Match m = model::compare(shot, s.width(), s.height(), model::stepTime(k));
+    if (fits(m) || twoFramesMatch(s, shot, steps))
+        return;
     EXPECT_GT(m.closeFraction(), 0.999) << "at step " << k << ": " << m.close << " of " << m.pixels;
     EXPECT_EQ(m.off, 0) << "at step " << k << ": off by up to " << m.worst;
 }
 
 long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt)
 {
-    const long k = locatedStep(s, shot, shotAt - 1.0, shotAt);
+    const Steps steps = possibleSteps(s, shotAt - 1.0, shotAt);
+    const long k = shownStep(s, shot, steps, {0, s.height()});
     if (judgeable(s, k))
-        expectModelPicture(s, shot, k);
+        expectModelPicture(s, shot, k, steps);
     else
         ::testing::Test::RecordProperty("unjudgeableStep", int(k));
     return k;
@@ -175,9 +237,10 @@ long liveStep(const ProgramOnScreen& s, double* shotAt)
             ADD_FAILURE() << "the picture stayed the same for ten seconds";
             return -1;
         }
-        const long k = locatedStep(s, shot, std::min(since, at - 1.0), at);
+        const Steps steps = possibleSteps(s, std::min(since, at - 1.0), at);
+        const long k = shownStep(s, shot, steps, {0, s.height()});
         if (judgeable(s, k)) {
-            expectModelPicture(s, shot, k);
+            expectModelPicture(s, shot, k, steps);
             if (shotAt)
                 *shotAt = at;
             return k;

@@ -89,13 +89,6 @@ std::string scratchDirectory(const std::string& name);
 ::testing::AssertionResult cmakeInstall(const std::vector<std::string>& arguments,
                                         const std::vector<std::pair<std::string, std::string>>& env = {});
 
-// The step of the animation that a screenshot taken at `shotAt` shows, of a
-// frame whose step the program took after the moment `steppedAfter`: near
-// the step real time reached between the two (the program steps at about 60
-// a second).
-long locatedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double steppedAfter,
-                 double shotAt);
-
 // True when the model can judge the picture at step k pixel by pixel: at
 // some moments the picture sits on a bifurcation, where the last bits of the
 // driver's sines and cosines decide more than 1% of it (model::sensitivity).
@@ -104,7 +97,8 @@ bool judgeable(const ProgramOnScreen& s, long k);
 // Locates the step a screenshot shows, taking it for a frame up to a second
 // old, and, where the model can judge it, checks every pixel against the
 // model at that step (adding a test failure when they differ); returns the
-// step.
+// step. A shot of a frame torn between two, one above the other, is checked
+// part by part, each part at its own step.
 long matchedStep(const ProgramOnScreen& s, const std::vector<std::uint8_t>& shot, double shotAt);
 
 // Captures the live screen until it shows a step the model can judge (tries

@@ -35,8 +35,11 @@ show_program "$program" "$work"
 
 mkdir "$work/frames"
 echo "recording Ombrix Set for $last s on a virtual $screen screen" >&2
+# The output's rate is given too: on a busy machine ffmpeg once wrote 95
+# frames for 9.5 s at 5 a second, and the frame taken for 9 s showed the
+# screen at about 4.5 s.
 ffmpeg -nostdin -loglevel error -f x11grab -framerate "$fps" -video_size "$screen" -i "$DISPLAY" \
-  -t "$last.5" -vf "scale='min(480,iw)':-2" "$work/frames/%05d.png"
+  -t "$last.5" -r "$fps" -vf "scale='min(480,iw)':-2" "$work/frames/%05d.png"
 end_program
 
 # Frame n (from 1) was taken about (n - 1) / fps seconds after the window

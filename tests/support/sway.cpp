@@ -55,6 +55,12 @@ Sway::Sway(int width, int height, const std::string& configLine) : Desktop("sway
         if (!input_)
             throw std::runtime_error("wayvnc did not come up: " + compositor_->errors());
         connectX(session[0]);
+        // Whether sway draws the pointer into grim's shots: Debian 12's and
+        // 13's (1.7, 1.10) do, unasked; forky's (1.12) does not.
+        placePointer(width / 4, height / 4);
+        const std::vector<std::uint8_t> one = grimShot();
+        placePointer(width * 3 / 4, height * 3 / 4);
+        pointerInShots_ = grimShot() != one;
     } catch (...) {
         input_.reset();
         endCompositor();
@@ -84,11 +90,29 @@ void Sway::placePointer(int x, int y)
 
 std::vector<std::uint8_t> Sway::capture() const
 {
-    const std::string file = home() + "/shot.ppm";
+    if (!pointerInShots_)
+        return grimShot();
+    std::vector<std::uint8_t> picture;
     {
         const PointerHidden hidden(dpy_);
-        run({"grim", "-t", "ppm", file});
+        picture = grimShot();
     }
+    // Showing the pointer again has Xwayland unlock sway's pointer. A move
+    // that sway handles before the unlock moves only the locked pointer,
+    // which Xwayland no longer follows, and is lost: a jiggle that reached
+    // sway 0.4 ms after Xwayland sent the unlock was. Xwayland sends it as it
+    // shows the pointer, within the round trip above, so it waits on sway's
+    // socket when sway reads the command below; sway reads all that waits
+    // on its sockets in one pass, so input sent after the command's answer
+    // is read after the unlock.
+    command("nop");
+    return picture;
+}
+
+std::vector<std::uint8_t> Sway::grimShot() const
+{
+    const std::string file = home() + "/shot.ppm";
+    run({"grim", "-t", "ppm", file});
     // A binary PPM: "P6", width, height, 255, one white space, the pixels.
     std::ifstream in(file, std::ios::binary);
     std::string magic;

@@ -22,17 +22,21 @@ public:
     void sync() override { input_->sync(); }
     // sway's close shortcut closes the window with the focus: its `kill`.
     void closeFocused() override { command("kill"); }
-    // The pointer, which sway draws into the picture, is hidden over X
-    // windows for the shot only: while Xwayland shows no pointer, it carries
-    // out an X program's move of it by locking sway's pointer and following
-    // relative motion from the place moved to, as a user with a visible
-    // pointer never sees.
+    // sway's picture of its output, through grim. Where sway draws the
+    // pointer into it, the pointer is hidden over X windows for the shot
+    // only: while an X program holds a hidden pointer in its window,
+    // Xwayland locks sway's and follows only relative motion, as a user's
+    // visible pointer never sees. (An empty picture of the pointer is no way
+    // round: Xwayland 24 counts it as hidden.)
     std::vector<std::uint8_t> capture() const override;
 
     // Has sway carry out a command, as `swaymsg` does.
     void command(const std::string& text) const;
 
 private:
+    // grim's shot of the output, as sway draws it.
+    std::vector<std::uint8_t> grimShot() const;
+
     // Runs a program of the desktop's user in the desktop's environment and
     // waits for it to end with status 0; throws, with what it wrote on its
     // standard error, if it does not.
@@ -41,4 +45,5 @@ private:
     std::string wayland_;
     std::string swaysock_;
     std::unique_ptr<RfbClient> input_;
+    bool pointerInShots_ = true;
 };

@@ -197,6 +197,30 @@ protected:
         return ombrixes().empty();
     }
 
+    // A 4-pixel move that the X server reports. kwin 5.27 under load once
+    // handed Xwayland no report of the first one after the window was up
+    // (it still reported the place the program moved the pointer to when
+    // the 40-pixel move came, 3 s later), so that the program learnt its
+    // reference from the 40-pixel move, as its rules say. Nudged again, the
+    // other way, as a user whose nudge went unseen would.
+    static bool nudgeSeen(Seat& seat)
+    {
+        int x0, y0;
+        screen::pointer(seat.dpy(), x0, y0);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            seat.moveBy(attempt % 2 ? -4 : 4);
+            const double until = now() + 2;
+            while (now() < until) {
+                int x, y;
+                screen::pointer(seat.dpy(), x, y);
+                if (x != x0 || y != y0)
+                    return true;
+                sleepFor(0.05);
+            }
+        }
+        return false;
+    }
+
     // The whole scenario on one desktop, with ombrix-idle started once:
     // exactly one Ombrix Set after the timeout; a notification while it runs
     // (input too small to end it, then the timeout again) starts no second; a
@@ -226,7 +250,7 @@ protected:
 
         // A 4-pixel move: input that leaves Ombrix Set running (and gives it
         // its reference where it learns it from the pointer's moves).
-        seat.moveBy(4);
+        ASSERT_TRUE(nudgeSeen(seat)) << "no 4-pixel move reached the X server";
         const double until = now() + timeout + 20;
         while (count(idle.output(), "while Ombrix Set runs: none started") == 0 && now() < until)
             sleepFor(0.05);

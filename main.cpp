@@ -36,6 +36,11 @@ int main()
                 window.close();
                 return 0;
             }
+            // A window manager may show the window at another size before
+            // full screen (mutter maps it with a title bar first): the picture
+            // follows the size the window has.
+            if (e.kind == Input::Resized)
+                fractal.resize(window, e.size);
             mousePos = pointer();
             currPos = learnt(currPos, mousePos);
             if (dismisses(e, mousePos, currPos.at)) {

@@ -35,6 +35,15 @@ public:
         ombrixShader.setUniform("resolution", sf::Vector2f(size));
     }
 
+    // The same for a window resized to `size`, whose view then shows the
+    // whole new area, from (0, 0).
+    void resize(sf::RenderTarget& window, sf::Vector2u size)
+    {
+        const sf::Vector2f area(size);
+        window.setView(sf::View(area / 2.f, area));
+        resize(size);
+    }
+
     // Consumes the real time elapsed since the last call in whole steps, and
     // gives "time" the animation time after the last of them. Returns the
     // number of steps run: none means the picture has not changed.

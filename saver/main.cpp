@@ -66,12 +66,8 @@ int main(int argc, char* argv[])
         while (pollInput(window, e)) {
             if (e.kind == Input::Closed)
                 return 0;
-            if (e.kind == Input::Resized) {
-                // The view of the whole new area, from (0, 0).
-                const sf::Vector2f area(e.size);
-                window.setView(sf::View(area / 2.f, area));
-                fractal.resize(e.size);
-            }
+            if (e.kind == Input::Resized)
+                fractal.resize(window, e.size);
         }
         if (inside && !inside->followParent())
             return 0;

@@ -129,10 +129,13 @@ TEST(LongRun, AMinuteOfFastFramesOnASmallScreenKeepsMemoryFlatAndThePictureRight
     RecordProperty("residentKiB", listed);
 
     // At hundreds of frames a second, a leak of even a dozen bytes a frame
-    // adds a megabyte over these 50 s; noise stays far below that.
-    const long early = median({samples.begin(), samples.begin() + 5});
+    // adds a megabyte over these 50 s, half of it over the second half;
+    // noise stays far below that. The driver may still take a megabyte once
+    // after the warm-up (forky's Mesa, under load, 16 s in, then no more),
+    // so the growth is judged over the second half of the samples.
+    const long middle = median({samples.begin() + 10, samples.begin() + 15});
     const long late = median({samples.end() - 5, samples.end()});
-    EXPECT_LT(late - early, 1024) << "resident KiB after warm-up: " << listed;
+    EXPECT_LT(late - middle, 512) << "resident KiB after warm-up: " << listed;
 
     liveStep(s);
     screen::tap(s.dpy(), "Escape");

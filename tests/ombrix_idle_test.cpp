@@ -209,14 +209,8 @@ protected:
         screen::pointer(seat.dpy(), x0, y0);
         for (int attempt = 0; attempt < 5; ++attempt) {
             seat.moveBy(attempt % 2 ? -4 : 4);
-            const double until = now() + 2;
-            while (now() < until) {
-                int x, y;
-                screen::pointer(seat.dpy(), x, y);
-                if (x != x0 || y != y0)
-                    return true;
-                sleepFor(0.05);
-            }
+            if (screen::waitPointerAwayFrom(seat.dpy(), x0, y0, 2))
+                return true;
         }
         return false;
     }

@@ -202,16 +202,7 @@ protected:
     // not the places the input named.)
     static bool pointerMovedFrom(int x, int y)
     {
-        const double until = now() + 30;
-        for (;;) {
-            int nowX, nowY;
-            screen::pointer(desktop->connection(), nowX, nowY);
-            if (nowX != x || nowY != y)
-                return true;
-            if (now() > until)
-                return false;
-            sleepFor(0.02);
-        }
+        return screen::waitPointerAwayFrom(desktop->connection(), x, y, 30);
     }
 
     static inline std::unique_ptr<Desktop> desktop;

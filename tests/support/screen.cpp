@@ -172,18 +172,29 @@ void pointer(Display* dpy, int& x, int& y)
     XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
-bool waitPointerAt(Display* dpy, int x, int y, double seconds)
+// Waits up to `seconds` for the pointer's place to be at (x, y), or not.
+static bool waitPointer(Display* dpy, int x, int y, bool at, double seconds)
 {
     const double until = now() + seconds;
     for (;;) {
         int px, py;
         pointer(dpy, px, py);
-        if (px == x && py == y)
+        if ((px == x && py == y) == at)
             return true;
         if (now() > until)
             return false;
         sleepFor(0.02);
     }
+}
+
+bool waitPointerAt(Display* dpy, int x, int y, double seconds)
+{
+    return waitPointer(dpy, x, y, true, seconds);
+}
+
+bool waitPointerAwayFrom(Display* dpy, int x, int y, double seconds)
+{
+    return waitPointer(dpy, x, y, false, seconds);
 }
 
 void movePointer(Display* dpy, int x, int y)

@@ -39,6 +39,8 @@ void pointer(Display* dpy, int& x, int& y);
 
 // Waits up to `seconds` for the pointer to rest at (x, y).
 bool waitPointerAt(Display* dpy, int x, int y, double seconds);
+// Waits up to `seconds` for the pointer to be reported elsewhere than (x, y).
+bool waitPointerAwayFrom(Display* dpy, int x, int y, double seconds);
 
 // Real input, as a user's devices would produce it.
 void movePointer(Display* dpy, int x, int y);

@@ -6,12 +6,16 @@
 #include "include/corner_move.hpp"
 #include "include/dismissal.hpp"
 #include "include/fractal.hpp"
-#include "include/sfml_compat.hpp"
+#include "include/full_screen.hpp"
 
 int main()
 {
     sf::VideoMode vmode = sf::VideoMode::getDesktopMode();
-    sf::RenderWindow window(vmode, "Ombrix Set", fullScreen, sf::ContextSettings());
+    // The window covers the primary display, leaving the pointer free
+    // (include/full_screen.hpp).
+    FullScreen fullScreen(vmode, "Ombrix Set");
+    sf::RenderWindow window;
+    fullScreen.open(window);
     Input e;
 
     // The scene, and the animation clock, which starts running here.
@@ -31,6 +35,7 @@ int main()
     Reference currPos{pointer(), !untrusted};
 
     for (;;) {
+        fullScreen.passOnRequests();
         while (pollInput(window, e)) {
             if (e.kind == Input::Closed) {
                 window.close();

@@ -292,9 +292,6 @@ TEST_F(OmbrixIdle, OnSwayAWaylandIdleProtocolStartsOneOmbrixSetPerIdlePeriod)
 
 TEST_F(OmbrixIdle, OnMutterItsIdleMonitorStartsOneOmbrixSetPerIdlePeriod)
 {
-#ifdef OMBRIX_MUTTER_CASE_UNSETTLED
-    GTEST_SKIP() << "left out on mutter 43 (tests/CMakeLists.txt)";
-#endif
     OnDesktop seat("mutter");
     startsOneOmbrixSetPerIdlePeriod(seat, {"org.gnome.Mutter.IdleMonitor", "ext_idle_notifier_v1"});
 }

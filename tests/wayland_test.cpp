@@ -61,7 +61,9 @@ struct OnDesktop : ProgramOnScreen {
     ::testing::AssertionResult ready() const
     {
         if (!window.id)
-            return ::testing::AssertionFailure() << "no window titled Ombrix Set";
+            return ::testing::AssertionFailure()
+                   << "no window titled Ombrix Set (the program " << (program->running() ? "runs" : "has ended")
+                   << "; it said: \"" << program->errors() << "\")";
         const double until = now() + 30;
         std::vector<std::uint8_t> before;
         for (;;) {
@@ -244,6 +246,23 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
     desktop->sync();
     ASSERT_TRUE(pointerMovedFrom(x, y)) << "the move did not reach Xwayland";
     EXPECT_TRUE(endsWithStatusZero(*p.program, 5));
+}
+
+// The pointer is left where the user put it, neither held in the window nor
+// confined to it, so another program may take it. (Under Xwayland a hold
+// confined to the window moves only X's idea of the pointer: it was read
+// tens of pixels from where it rests, and then back.)
+TEST_P(OnWayland, ItLeavesThePointerFreeForAnotherProgramToTake)
+{
+    OnDesktop p(*desktop, GetParam());
+    ASSERT_TRUE(p.ready());
+    Display* dpy = desktop->connection();
+    EXPECT_TRUE(screen::confinePointer(dpy, DefaultRootWindow(dpy))) << "the pointer is held by another program";
+    XUngrabPointer(dpy, CurrentTime);
+    XSync(dpy, False);
+    desktop->tap(XK_Escape);
+    desktop->sync();
+    EXPECT_TRUE(endsWithStatusZero(*p.program));
 }
 
 TEST_P(OnWayland, TheCompositorsCloseRequestEndsIt)

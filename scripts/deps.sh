@@ -7,6 +7,8 @@
 #   test          scripts/test.sh: build and run the tests
 #   windows       scripts/windows.sh: the Windows cross build
 #   test-windows  scripts/test-windows.sh: the Windows tests under Wine
+#   test-wine     scripts/test-windows.sh given a cross build made already
+#                 (WINDOWS_BUILD): the same but the cross compiler
 #   bench         bench/run.sh: the benchmark
 #   debian        scripts/debian.sh: making a root of another Debian release to run them in
 #
@@ -43,6 +45,9 @@ two_monitors=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The Windows cross compiler; ccache keeps SFML's build between builds; git
 # fetches SFML's source where no copy of it is at hand.
 windows=("${build[@]}" g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 ccache git)
+# The Windows tests: built for Linux as the other tests, run under Wine on
+# virtual screens of one and two monitors.
+wine_tests=("${build[@]}" "${test_build[@]}" "${virtual_screen[@]}" "${two_monitors[@]}" wine wine64 python3)
 
 # The screensaver daemons of MATE and Xfce, each in a D-Bus session of its
 # own, set up through gsettings and xfconf-query; Debian 12 has no
@@ -65,12 +70,13 @@ case ${1:-} in
       "${screensaver_daemons[@]}")
     ;;
   windows) packages=("${windows[@]}") ;;
-  test-windows) packages=("${windows[@]}" "${test_build[@]}" "${virtual_screen[@]}" "${two_monitors[@]}" wine wine64 python3) ;;
+  test-windows) packages=("${windows[@]}" "${wine_tests[@]}") ;;
+  test-wine) packages=("${wine_tests[@]}") ;;
   bench) packages=("${build[@]}" "${x_libraries[@]}" xvfb libgl1-mesa-dri python3 gnuplot-nox) ;;
   # debootstrap, which checks what it fetches with gpgv against Debian's keys.
   debian) packages=(debootstrap gpgv debian-archive-keyring) ;;
   *)
-    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|bench|debian" >&2
+    echo "usage: scripts/deps.sh run|run-headless|test|windows|test-windows|test-wine|bench|debian" >&2
     exit 2
     ;;
 esac

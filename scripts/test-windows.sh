@@ -6,7 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh test-windows
+if [ -n "${WINDOWS_BUILD:-}" ]; then
+  scripts/deps.sh test-wine
+else
+  scripts/deps.sh test-windows
+fi
 mkdir -p "${BUILD_DIR:-build-windows}"
 build=$(cd "${BUILD_DIR:-build-windows}" && pwd)
 # WINDOWS_BUILD names a cross build made already (a win64 directory that

@@ -47,7 +47,7 @@ set_of() {
   sed -n 's/.*needs Debian packages that are not installed: //p' "$dir/out"
 }
 
-commands="run run-headless test windows test-windows bench debian"
+commands="run run-headless test windows test-windows test-wine bench debian"
 
 if [ "$mode" = no-sudo ]; then
   for command in $commands; do
@@ -105,6 +105,11 @@ cxx[test-windows]="tests/windows_test.cpp tests/support/xserver.cpp tests/suppor
 cmake_dirs[test-windows]="$cmake_base tests tests/support"
 toolchain[test-windows]=cmake/mingw-w64-x86_64.cmake
 runtime[test-windows]="$virtual_screen $two_monitors"
+# The same given a cross build made already: no cross compiler.
+scripts[test-wine]="scripts/test-windows.sh tests/wine-run.sh"
+cxx[test-wine]=${cxx[test-windows]}
+cmake_dirs[test-wine]=${cmake_dirs[test-windows]}
+runtime[test-wine]=${runtime[test-windows]}
 scripts[bench]="bench/run.sh"
 cxx[bench]="bench/*.cpp tests/support/xserver.cpp tests/support/program.cpp"
 cmake_dirs[bench]="$cmake_base tests/support bench"

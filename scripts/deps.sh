@@ -71,7 +71,8 @@ case ${1:-} in
     ;;
   windows) packages=("${windows[@]}") ;;
   test-windows) packages=("${windows[@]}" "${wine_tests[@]}") ;;
-  test-wine) packages=("${wine_tests[@]}") ;;
+  # The cross build's binutils read the executables' headers.
+  test-wine) packages=("${wine_tests[@]}" binutils-mingw-w64-x86-64) ;;
   bench) packages=("${build[@]}" "${x_libraries[@]}" xvfb libgl1-mesa-dri python3 gnuplot-nox) ;;
   # debootstrap, which checks what it fetches with gpgv against Debian's keys.
   debian) packages=(debootstrap gpgv debian-archive-keyring) ;;

@@ -106,7 +106,7 @@ cmake_dirs[test-windows]="$cmake_base tests tests/support"
 toolchain[test-windows]=cmake/mingw-w64-x86_64.cmake
 runtime[test-windows]="$virtual_screen $two_monitors"
 # The same given a cross build made already: no cross compiler.
-scripts[test-wine]="scripts/test-windows.sh tests/wine-run.sh"
+scripts[test-wine]="scripts/test-windows.sh tests/wine-run.sh windows/check-package.sh"
 cxx[test-wine]=${cxx[test-windows]}
 cmake_dirs[test-wine]=${cmake_dirs[test-windows]}
 runtime[test-wine]=${runtime[test-windows]}

@@ -20,6 +20,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct Place {
@@ -40,6 +42,50 @@ Place primaryMonitor(Display* dpy, const sf::Vector2u& size)
     if (monitors)
         XRRFreeMonitors(monitors);
     return place;
+}
+
+// Whether the window manager is wlroots' (sway's and others'), which reads
+// what a window asks for, the full-screen state among it, only from the
+// window's properties as they change once it has seen the window made, and
+// writes its own idea of them over the window's when it maps it. It names
+// itself on the window that the hints' announcement names.
+bool wlrootsWindowManager(Display* dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    Window manager = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (count == 1)
+            manager = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    if (!manager)
+        return false;
+    std::string name;
+    data = nullptr;
+    if (XGetWindowProperty(dpy, manager, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 64, False,
+                           XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data) {
+        name.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return name == "wlroots wm";
+}
+
+// Waits, up to two seconds, for a client to listen to `window`'s properties.
+void awaitListener(Display* dpy, Window window)
+{
+    for (int tries = 0; tries < 2000; ++tries) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(dpy, window, &attributes) || (attributes.all_event_masks & PropertyChangeMask))
+            return;
+        usleep(1000);
+    }
 }
 
 void setAtoms(Display* dpy, Window window, const char* property, const char* type, const long* values, int count)
@@ -78,6 +124,8 @@ void FullScreen::open(sf::RenderWindow& window)
     attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
     xWindow_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), place.x, place.y, place.width, place.height, 0,
                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    if (wlrootsWindowManager(dpy_))
+        awaitListener(dpy_, xWindow_);
 
     const std::string name = title_.toAnsiString();
     const auto utf8 = title_.toUtf8();
@@ -108,8 +156,7 @@ void FullScreen::open(sf::RenderWindow& window)
     window.create(xWindow_, sf::ContextSettings());
 
     // Asked again once the window is shown, as the hints ask of a shown
-    // window: sway 1.7's window manager writes the state it knows of over a
-    // window's own when it maps it, and it may have missed the window's.
+    // window, for a window manager that has missed the state all the same.
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = xWindow_;

@@ -15,7 +15,8 @@
 // So under Xwayland the window is made here, full screen before it is shown
 // (the state is on it when it is first mapped, as the window manager reads
 // it), borderless, at the primary monitor's place, and SFML draws in it
-// without holding the pointer. Everywhere else, SFML's full screen.
+// without holding the pointer. Everywhere else, and under wlroots' window
+// manager (sway), which does not read the state so, SFML's full screen.
 // linux/full_screen.cpp on X servers.
 //
 // The window manager's requests to a window (close it, answer a ping) go to

@@ -20,9 +20,22 @@
 
 #include <string>
 
-#include <unistd.h>
-
 namespace {
+
+// The window made here goes with this connection, when the program ends;
+// requests about it that SFML made on its own connection before may reach
+// the X server after that, and fail with errors that Xlib's default handler
+// would end the program on, with status 1. Those errors are expected and
+// ignored; any other goes to the handler before.
+unsigned long madeWindow = 0;
+XErrorHandler otherErrors = nullptr;
+
+int ignoreMadeWindowGone(Display* dpy, XErrorEvent* e)
+{
+    if (madeWindow != 0 && e->resourceid == madeWindow)
+        return 0;
+    return otherErrors(dpy, e);
+}
 
 struct Place {
     int x, y;
@@ -44,11 +57,16 @@ Place primaryMonitor(Display* dpy, const sf::Vector2u& size)
     return place;
 }
 
-// Whether the window manager is wlroots' (sway's and others'), which reads
-// what a window asks for, the full-screen state among it, only from the
-// window's properties as they change once it has seen the window made, and
-// writes its own idea of them over the window's when it maps it. It names
-// itself on the window that the hints' announcement names.
+// Whether the window manager is wlroots' (sway's and others'), which names
+// itself on the window that the hints' announcement names. It reads a new
+// window's full-screen state only from changes it hears once it has seen the
+// window made, and writes its own idea over the window's when it maps it:
+// sway showed a window made here tiled first, and once reported the pointer
+// from the window's passing place, (230, 125) for a pointer resting at
+// (470, 260). Waited for, sway 1.7 at times handed Xwayland no pointer
+// report at all, for a nudge nor a 40-pixel move, while SFML's full-screen
+// window passes all the tests there. So under wlroots SFML's full screen
+// stays.
 bool wlrootsWindowManager(Display* dpy)
 {
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
@@ -77,17 +95,6 @@ bool wlrootsWindowManager(Display* dpy)
     return name == "wlroots wm";
 }
 
-// Waits, up to two seconds, for a client to listen to `window`'s properties.
-void awaitListener(Display* dpy, Window window)
-{
-    for (int tries = 0; tries < 2000; ++tries) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(dpy, window, &attributes) || (attributes.all_event_masks & PropertyChangeMask))
-            return;
-        usleep(1000);
-    }
-}
-
 void setAtoms(Display* dpy, Window window, const char* property, const char* type, const long* values, int count)
 {
     XChangeProperty(dpy, window, XInternAtom(dpy, property, False), XInternAtom(dpy, type, False), 32,
@@ -99,7 +106,7 @@ void setAtoms(Display* dpy, Window window, const char* property, const char* typ
 FullScreen::FullScreen(const sf::VideoMode& vmode, const sf::String& title) : vmode_(vmode), title_(title)
 {
     dpy_ = XOpenDisplay(nullptr);
-    if (dpy_ && isXwayland(dpy_))
+    if (dpy_ && isXwayland(dpy_) && !wlrootsWindowManager(dpy_))
         return;
     if (dpy_)
         XCloseDisplay(dpy_);
@@ -124,8 +131,8 @@ void FullScreen::open(sf::RenderWindow& window)
     attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
     xWindow_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), place.x, place.y, place.width, place.height, 0,
                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
-    if (wlrootsWindowManager(dpy_))
-        awaitListener(dpy_, xWindow_);
+    madeWindow = xWindow_;
+    otherErrors = XSetErrorHandler(ignoreMadeWindowGone);
 
     const std::string name = title_.toAnsiString();
     const auto utf8 = title_.toUtf8();

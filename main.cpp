@@ -11,7 +11,8 @@
 int main()
 {
     sf::VideoMode vmode = sf::VideoMode::getDesktopMode();
-    // The window covers the primary display, leaving the pointer free
+    // The window covers the primary display; under Xwayland it is full
+    // screen from its first showing and leaves the pointer free
     // (include/full_screen.hpp).
     FullScreen fullScreen(vmode, "Ombrix Set");
     sf::RenderWindow window;

@@ -249,10 +249,10 @@ TEST_P(OnWayland, AJiggleOfAFewPixelsLeavesItRunningAndA40PixelMoveEndsIt)
 }
 
 // The pointer is left where the user put it, neither held in the window nor
-// confined to it, so another program may take it (not under sway: see
-// linux/full_screen.cpp). (Under Xwayland a hold
+// confined to it, so another program may take it. (Under Xwayland a hold
 // confined to the window moves only X's idea of the pointer: it was read
-// tens of pixels from where it rests, and then back.)
+// tens of pixels from where it rests, and then back.) Not under sway: see
+// linux/full_screen.cpp.
 TEST_P(OnWayland, ItLeavesThePointerFreeForAnotherProgramToTake)
 {
     if (compositor == "sway")

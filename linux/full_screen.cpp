@@ -12,6 +12,7 @@
 
 #include "../include/full_screen.hpp"
 #include "../include/xwayland.hpp"
+#include "gone_windows.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,21 +22,6 @@
 #include <string>
 
 namespace {
-
-// The window made here goes with this connection, when the program ends;
-// requests about it that SFML made on its own connection before may reach
-// the X server after that, and fail with errors that Xlib's default handler
-// would end the program on, with status 1. Those errors are expected and
-// ignored; any other goes to the handler before.
-unsigned long madeWindow = 0;
-XErrorHandler otherErrors = nullptr;
-
-int ignoreMadeWindowGone(Display* dpy, XErrorEvent* e)
-{
-    if (madeWindow != 0 && e->resourceid == madeWindow)
-        return 0;
-    return otherErrors(dpy, e);
-}
 
 struct Place {
     int x, y;
@@ -131,8 +117,9 @@ void FullScreen::open(sf::RenderWindow& window)
     attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
     xWindow_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), place.x, place.y, place.width, place.height, 0,
                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
-    madeWindow = xWindow_;
-    otherErrors = XSetErrorHandler(ignoreMadeWindowGone);
+    // The window goes with this connection when the program ends, maybe
+    // before SFML's last requests about it.
+    ignoreErrorsAbout(xWindow_);
 
     const std::string name = title_.toAnsiString();
     const auto utf8 = title_.toUtf8();

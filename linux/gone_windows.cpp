@@ -2,18 +2,18 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-std::array<unsigned long, 4> goneWindows{};
+std::vector<unsigned long> goneWindows;
 XErrorHandler otherErrors = nullptr;
 
 int ignoreGoneWindows(Display* dpy, XErrorEvent* e)
 {
-    for (unsigned long window : goneWindows)
-        if (window != 0 && e->resourceid == window)
-            return 0;
+    if (std::find(goneWindows.begin(), goneWindows.end(), e->resourceid) != goneWindows.end())
+        return 0;
     return otherErrors(dpy, e);
 }
 
@@ -23,11 +23,7 @@ void ignoreErrorsAbout(unsigned long window)
 {
     if (window == 0)
         return;
-    for (unsigned long& slot : goneWindows)
-        if (slot == 0 || slot == window) {
-            slot = window;
-            break;
-        }
+    goneWindows.push_back(window);
     if (!otherErrors)
         otherErrors = XSetErrorHandler(ignoreGoneWindows);
 }

@@ -8,5 +8,5 @@
 // ignored; any other goes to the handler there was before.
 #pragma once
 
-// Ignores, from now on, the errors about `window` (at most four windows).
+// Ignores, from now on, the errors about `window`.
 void ignoreErrorsAbout(unsigned long window);

@@ -37,6 +37,12 @@ int main()
 
     for (;;) {
         fullScreen.passOnRequests();
+        // Until the reference is known the pointer is read on every pass as
+        // well: under Wine a read within a tenth of a second of the move
+        // returns the corner asked for, and the move's own events may be the
+        // last before the user's.
+        if (!currPos.known)
+            currPos = learnt(currPos, pointer());
         while (pollInput(window, e)) {
             if (e.kind == Input::Closed) {
                 window.close();

@@ -24,16 +24,18 @@ int main()
 
     sf::Vector2i mousePos;
     sf::Mouse::setPosition(sf::Vector2i(0, 0));
-    // Where the platform refuses to move the pointer, its actual place is the
-    // reference, so that only a real movement ends the program. Where the
-    // move cannot be trusted (Xwayland only pretends it, to a place on the
-    // desktop; with several monitors the pointer may be read back before or
-    // after it reaches the window) the reference is learnt from the events,
-    // and the pointer is read relative to the desktop, so that the window
-    // being placed and sized is not taken for a movement.
-    const bool untrusted = cornerMoveUntrusted();
-    auto pointer = [&] { return untrusted ? sf::Mouse::getPosition() : sf::Mouse::getPosition(window); };
-    Reference currPos{pointer(), !untrusted};
+    // The pointer is read relative to the desktop, where it rests whatever
+    // the window manager does with the window: a window manager may show the
+    // window framed, lower down, before it makes it full screen (fluxbox
+    // does at times), and read relative to the window the corner was then
+    // 19 pixels above it, which ended the program once the window was full
+    // screen. Where the platform refuses to move the pointer, its actual
+    // place is the reference, so that only a real movement ends the program.
+    // Where the move cannot be trusted (Xwayland only pretends it, to a
+    // place on the desktop; with several monitors the pointer may be read
+    // back before or after it reaches the window) the reference is learnt
+    // from the events.
+    Reference currPos{sf::Mouse::getPosition(), !cornerMoveUntrusted()};
 
     for (;;) {
         fullScreen.passOnRequests();
@@ -42,7 +44,7 @@ int main()
         // returns the corner asked for, and the move's own events may be the
         // last before the user's.
         if (!currPos.known)
-            currPos = learnt(currPos, pointer());
+            currPos = learnt(currPos, sf::Mouse::getPosition());
         while (pollInput(window, e)) {
             if (e.kind == Input::Closed) {
                 window.close();
@@ -53,7 +55,7 @@ int main()
             // follows the size the window has.
             if (e.kind == Input::Resized)
                 fractal.resize(window, e.size);
-            mousePos = pointer();
+            mousePos = sf::Mouse::getPosition();
             currPos = learnt(currPos, mousePos);
             if (dismisses(e, mousePos, currPos.at)) {
                 window.close();

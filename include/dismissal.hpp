@@ -15,8 +15,8 @@ inline bool leftTheBox(sf::Vector2i mousePos, sf::Vector2i reference)
     return std::abs(mousePos.x - reference.x) > 15 || std::abs(mousePos.y - reference.y) > 15;
 }
 
-// `mousePos` is the pointer's live position relative to the window when the
-// event is handled, never coordinates carried by the event itself.
+// `mousePos` is the pointer's live position on the desktop when the event is
+// handled, never coordinates carried by the event itself.
 inline bool dismisses(const Input& e, sf::Vector2i mousePos, sf::Vector2i currPos)
 {
     if (e.kind == Input::KeyPressed && e.escape)

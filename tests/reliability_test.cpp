@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -190,6 +194,84 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(std::system(command.c_str()), 0) << command;
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A window manager that shows a new window framed first, its client area 19
+// pixels down under a title bar, and full screen a moment later, as fluxbox
+// does at times: played here by the test, which holds the window there for
+// two seconds. The program, which moved the pointer to the corner, must not
+// take the window's move for a movement of the pointer; only a real one ends
+// it. Read relative to the window, the corner was 19 pixels above it, and
+// the program ended by itself once the window was full screen.
+TEST(FramedFirst, TheWindowShownLowerBeforeFullScreenIsNotTakenForAMovement)
+{
+    Session s(320, 180, {}, Session::Bare, {});
+    Display* wm = XOpenDisplay(s.server.display().c_str());
+    ASSERT_TRUE(wm);
+    const Window root = DefaultRootWindow(wm);
+    XSelectInput(wm, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    // Announced as the Extended Window Manager Hints ask, so that SFML gives
+    // it the window to manage.
+    const Window check = XCreateSimpleWindow(wm, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom supportingCheck = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Window w : {root, check})
+        XChangeProperty(wm, w, supportingCheck, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&check), 1);
+    // SFML asks for what it finds supported by atoms that must exist already,
+    // as a window manager's own use makes them.
+    std::vector<Atom> supported;
+    for (const char* name : {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",
+                             "_NET_WM_PID", "_NET_WM_PING", "_NET_WM_ICON", "_NET_WM_BYPASS_COMPOSITOR",
+                             "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_MOTIF_WM_HINTS",
+                             "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS"})
+        supported.push_back(XInternAtom(wm, name, False));
+    XChangeProperty(wm, root, XInternAtom(wm, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(supported.data()), int(supported.size()));
+    XSync(wm, False);
+    s.started = now();
+    s.program = std::make_unique<Program>(std::vector<std::string>{OMBRIX_EXE}, s.server.display());
+
+    // Takes the window manager's requests for `seconds`: the window mapped
+    // 19 pixels down and kept there while `held`, else as asked.
+    Window window = 0;
+    const auto manage = [&](double seconds, bool held) {
+        for (const double until = now() + seconds; now() < until;) {
+            while (XPending(wm)) {
+                XEvent e;
+                XNextEvent(wm, &e);
+                if (e.type == MapRequest) {
+                    window = e.xmaprequest.window;
+                    XMoveWindow(wm, window, 0, 19);
+                    XMapWindow(wm, window);
+                } else if (e.type == ConfigureRequest) {
+                    XWindowChanges c{};
+                    c.x = held ? 0 : e.xconfigurerequest.x;
+                    c.y = held ? 19 : e.xconfigurerequest.y;
+                    c.width = e.xconfigurerequest.width;
+                    c.height = e.xconfigurerequest.height;
+                    XConfigureWindow(wm, e.xconfigurerequest.window,
+                                     unsigned(e.xconfigurerequest.value_mask) | CWX | CWY, &c);
+                }
+            }
+            XSync(wm, False);
+            sleepFor(0.01);
+        }
+    };
+    for (const double until = now() + 30; !window && now() < until;)
+        manage(0.1, true);
+    ASSERT_TRUE(window) << "the program mapped no window" << (s.program->running() ? "" : ", and has ended") << ": " << s.program->errors();
+    manage(2, true);
+    XMoveResizeWindow(wm, window, 0, 0, 320, 180);
+    XSetInputFocus(wm, window, RevertToPointerRoot, CurrentTime);
+    manage(3, false);
+    ASSERT_TRUE(s.program->running()) << "ended by itself once full screen";
+
+    int x = 0, y = 0;
+    screen::pointer(s.dpy(), x, y);
+    screen::movePointer(s.dpy(), x + 16, y);
+    manage(0.5, false);
+    EXPECT_TRUE(s.endsWithStatusZero());
+    XCloseDisplay(wm);
+}
 
 TEST(NoDisplay, SaysItCannotOpenTheDisplayAndAbortsInsteadOfHangingOrExitingZero)
 {

@@ -1,15 +1,19 @@
-// ombrix-idle SECONDS: starts the Ombrix Set installed beside it when the
-// desktop has been idle for SECONDS, once per idle period, and never a second
-// while that one runs; Ombrix Set ends, as always, on the user's input. It
-// runs in the foreground in the user's session, on the first route the
-// desktop offers (routes.hpp), until SIGTERM or SIGINT.
+// ombrix-idle SECONDS: the desktop's screensaver. When the desktop has been
+// idle for SECONDS, it shows the picture on every monitor (display.hpp),
+// until the desktop says the user is back, whatever the input, or locks
+// (lock.hpp); the next idle period shows it again (idle_periods.hpp). It runs
+// in the foreground in the user's session, on the first route the desktop
+// offers (routes.hpp), until SIGTERM or SIGINT, and its display goes with
+// it.
 //
 // ombrix-idle --autostart SECONDS / --no-autostart writes or removes the
 // desktop's autostart entry for it (autostart.hpp).
 
 #include "arguments.hpp"
 #include "autostart.hpp"
+#include "display.hpp"
 #include "idle_periods.hpp"
+#include "lock.hpp"
 #include "mutter.hpp"
 #include "routes.hpp"
 #include "screensaver.hpp"
@@ -29,12 +33,9 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -69,34 +70,23 @@ int autostart(const idle::Request& request)
     return 0;
 }
 
-// Starts Ombrix Set in a session of its own, so that a Ctrl+C meant for this
-// program does not reach it, with no signal blocked; its process id, or -1.
-pid_t startOmbrix(const std::string& ombrix)
+// The display mode: beside this program in the build tree, and where it is
+// installed for XScreenSaver, relative to this program's installed place.
+std::string saverProgram()
 {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-    char* argv[] = {const_cast<char*>(ombrix.c_str()), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, ombrix.c_str(), nullptr, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error) {
-        std::cerr << "ombrix-idle: cannot start " << ombrix << ": " << std::strerror(error) << "\n";
-        return -1;
-    }
-    return pid;
+    const std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
+    if (std::filesystem::exists(here / "ombrix-saver"))
+        return (here / "ombrix-saver").string();
+    return (here / OMBRIX_SAVER_FROM_BINDIR / "ombrix-saver").lexically_normal().string();
 }
 
-// Says how Ombrix Set ended, if not as it should, with status 0.
-void reportEnd(const std::string& ombrix, int status)
+// Says how a display mode ended, if not as it should, with status 0.
+void reportEnd(const std::string& saver, int status)
 {
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        std::cerr << "ombrix-idle: " << ombrix << " ended with status " << WEXITSTATUS(status) << "\n";
-    else if (WIFSIGNALED(status))
-        std::cerr << "ombrix-idle: " << ombrix << " ended by signal " << WTERMSIG(status) << " ("
+        std::cerr << "ombrix-idle: " << saver << " ended with status " << WEXITSTATUS(status) << "\n";
+    else if (WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM)
+        std::cerr << "ombrix-idle: " << saver << " ended by signal " << WTERMSIG(status) << " ("
                   << strsignal(WTERMSIG(status)) << ")\n";
 }
 
@@ -142,42 +132,57 @@ int main(int argc, char** argv)
     idle::IdleWatch& watch = **std::find_if(watches.begin(), watches.end(),
                                             [&](const idle::IdleWatch* w) { return w->offers(*route); });
 
-    const std::string ombrix =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / "ombrix").string();
-    idle::OncePerIdlePeriod periods;
-    pid_t running = -1;
+    const std::string saver = saverProgram();
+    idle::IdleDisplay display(saver);
+    if (!display.connected()) {
+        const char* name = std::getenv("DISPLAY");
+        std::cerr << "ombrix-idle: cannot open the X display " << (name ? name : "(DISPLAY is not set)")
+                  << ", where it shows the picture\n";
+        return 1;
+    }
+    idle::LockWatch lock;
+    idle::DisplayRule rule;
+    const auto act = [&](idle::DisplayRule::Action action, const char* why) {
+        if (action == idle::DisplayRule::Show) {
+            std::cout << "ombrix-idle: idle for " << request->seconds << " s: showing Ombrix Set" << std::endl;
+            display.show();
+        } else if (action == idle::DisplayRule::Hide) {
+            display.hide();
+            std::cout << "ombrix-idle: " << why << ": Ombrix Set gone" << std::endl;
+        }
+    };
     try {
         watch.watch(*route, request->seconds);
-        std::cout << "ombrix-idle: starts " << ombrix << " after " << request->seconds << " s idle, as "
+        std::cout << "ombrix-idle: shows Ombrix Set after " << request->seconds << " s idle, as "
                   << idle::routeName(*route) << " tells" << std::endl;
         for (;;) {
-            if (watch.idleBegan()) {
-                if (periods.idleBegan(watch.inhibited())) {
-                    std::cout << "ombrix-idle: idle for " << request->seconds << " s: starting Ombrix Set"
-                              << std::endl;
-                    running = startOmbrix(ombrix);
-                    if (running < 0)
-                        periods.ended();
-                } else {
-                    std::cout << "ombrix-idle: idle for " << request->seconds << " s "
-                              << (periods.running() ? "while Ombrix Set runs" : "while the desktop inhibits idleness")
-                              << ": none started" << std::endl;
-                }
+            const idle::Heard word = watch.heard();
+            if (word == idle::Heard::Idle && rule.shown())
+                std::cout << "ombrix-idle: idle for " << request->seconds << " s while shown" << std::endl;
+            act(rule.heard(word, word == idle::Heard::Idle && watch.inhibited()), "the user is back");
+            if (const std::optional<bool> locked = lock.said())
+                act(rule.lock(*locked), "the desktop locked");
+            if (display.monitorsChanged()) {
+                std::cout << "ombrix-idle: the monitors changed: showing Ombrix Set on each" << std::endl;
+                display.hide();
+                display.show();
             }
 
-            pollfd waits[] = {{signalFd, POLLIN, 0}, {watch.fd(), POLLIN, 0}};
-            if (poll(waits, 2, watch.waitMs()) < 0 && errno != EINTR)
+            pollfd waits[] = {{signalFd, POLLIN, 0},
+                              {watch.fd(), POLLIN, 0},
+                              {lock.sessionFd(), POLLIN, 0},
+                              {lock.systemFd(), POLLIN, 0},
+                              {display.fd(), POLLIN, 0}};
+            if (poll(waits, 5, watch.waitMs()) < 0 && errno != EINTR)
                 throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
             signalfd_siginfo signal{};
             if ((waits[0].revents & POLLIN) && read(signalFd, &signal, sizeof signal) == sizeof signal) {
                 if (signal.ssi_signo != SIGCHLD)
                     return 0;
                 int status = 0;
-                if (running > 0 && waitpid(running, &status, WNOHANG) == running) {
-                    reportEnd(ombrix, status);
-                    running = -1;
-                    periods.ended();
-                }
+                for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+                    if (display.ended(pid))
+                        reportEnd(saver, status);
             }
         }
     } catch (const std::runtime_error& e) {

@@ -4,7 +4,9 @@
 // AddIdleWatch(interval in ms) returns the id of a watch that signals
 // WatchFired(id) once the user has been idle for the interval, and again
 // after each input and a whole interval more; it lasts as long as the
-// connection that added it. mutter counts the input it takes itself (from
+// connection that added it. AddUserActiveWatch returns the id of a watch
+// that fires once, at the next input: one is added at each idle period's
+// beginning, for the user's return. mutter counts the input it takes itself (from
 // devices and its remote desktop API); it knows nothing of inhibitors: those
 // are gnome-session's, asked with IsInhibited before each start.
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace idle {
 
@@ -44,6 +47,14 @@ int onWatchFired(sd_bus_message* message, void* data, sd_bus_error*)
 }
 
 } // namespace
+
+void MutterIdle::fired(unsigned id)
+{
+    if (id == watch_)
+        heard_ = Heard::Idle;
+    else if (id == activeWatch_ && activeWatch_)
+        heard_ = Heard::Back;
+}
 
 MutterIdle::MutterIdle()
 {
@@ -84,16 +95,30 @@ int MutterIdle::fd() const
     return sd_bus_get_fd(bus_);
 }
 
-bool MutterIdle::idleBegan()
+Heard MutterIdle::heard()
 {
     int result;
     while ((result = sd_bus_process(bus_, nullptr)) > 0) {
     }
     if (result < 0)
         throw std::runtime_error("the session bus has gone");
-    const bool began = idled_;
-    idled_ = false;
-    return began;
+    const Heard word = heard_;
+    heard_ = Heard::Nothing;
+    if (word == Heard::Idle) {
+        // Input between the idle watch's firing and this is not reported:
+        // the next input is.
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        if (sd_bus_call_method(bus_, monitor, monitorPath, monitor, "AddUserActiveWatch", &error, &reply, "") < 0 ||
+            sd_bus_message_read(reply, "u", &activeWatch_) < 0) {
+            const std::string why = error.message ? error.message : "no watch";
+            sd_bus_error_free(&error);
+            sd_bus_message_unref(reply);
+            throw std::runtime_error("mutter's AddUserActiveWatch failed: " + why);
+        }
+        sd_bus_message_unref(reply);
+    }
+    return word;
 }
 
 // gnome-session's inhibitors of idleness (flag 8), which a video player, say,

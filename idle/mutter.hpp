@@ -17,17 +17,18 @@ public:
     std::string finding() const override { return finding_; }
     void watch(Route route, unsigned long seconds) override;
     int fd() const override;
-    bool idleBegan() override;
+    Heard heard() override;
     bool inhibited() override;
 
     // Called for each WatchFired signal.
-    void fired(unsigned id) { idled_ = idled_ || id == watch_; }
+    void fired(unsigned id);
 
 private:
     sd_bus* bus_ = nullptr;
     bool offered_ = false;
     unsigned watch_ = 0;
-    bool idled_ = false;
+    unsigned activeWatch_ = 0;
+    Heard heard_ = Heard::Nothing;
     std::string finding_;
 };
 

@@ -2,7 +2,8 @@
 // MIT-SCREEN-SAVER gives the time since the server's last input. Its own
 // screensaver events would need the server's screensaver timeout, the user's
 // setting, changed; the idle time is read instead, at the moment the
-// timeout would be reached and every second while idle (IdleTime).
+// timeout would be reached and every tenth of a second while idle
+// (IdleTime): it falls at the user's return.
 //
 // The X server's idle time counts no input that it did not take itself:
 // under Xwayland only the X programs' input, so Xwayland is not taken,
@@ -62,15 +63,15 @@ void ScreenSaverIdle::watch(Route, unsigned long seconds)
     idleTime_ = std::make_unique<IdleTime>(static_cast<long long>(seconds) * 1000);
 }
 
-bool ScreenSaverIdle::idleBegan()
+Heard ScreenSaverIdle::heard()
 {
     XScreenSaverInfo info{};
     // Xlib's handler ends the program if the server has gone.
     if (!XScreenSaverQueryInfo(dpy_, DefaultRootWindow(dpy_), &info))
         throw std::runtime_error("the X server gives no idle time");
-    const bool began = idleTime_->reached(monotonicMs(), static_cast<long long>(info.idle));
+    const Heard word = idleTime_->read(monotonicMs(), static_cast<long long>(info.idle));
     waitMs_ = static_cast<int>(idleTime_->nextReadingMs(static_cast<long long>(info.idle)));
-    return began;
+    return word;
 }
 
 } // namespace idle

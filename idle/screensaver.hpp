@@ -22,7 +22,7 @@ public:
     void watch(Route route, unsigned long seconds) override;
     int fd() const override { return -1; }
     int waitMs() const override { return waitMs_; }
-    bool idleBegan() override;
+    Heard heard() override;
 
 private:
     Display* dpy_ = nullptr;

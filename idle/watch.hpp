@@ -10,6 +10,8 @@
 
 namespace idle {
 
+enum class Heard { Nothing, Idle, Back };
+
 class IdleWatch {
 public:
     virtual ~IdleWatch() = default;
@@ -23,14 +25,16 @@ public:
     // offers.
     virtual void watch(Route route, unsigned long seconds) = 0;
 
-    // What to wait on before the next call of idleBegan(): a descriptor that
+    // What to wait on before the next call of heard(): a descriptor that
     // becomes readable (or -1), and at most how long (or -1: no limit).
     virtual int fd() const = 0;
     virtual int waitMs() const { return -1; }
 
-    // Takes what the desktop said since the last call: true if an idle
-    // period began. Throws std::runtime_error when the desktop has gone.
-    virtual bool idleBegan() = 0;
+    // Takes what the desktop said since the last call, its latest word:
+    // an idle period began, or the user is back (a key, a button, a move
+    // of the pointer, as the desktop counts input). Throws
+    // std::runtime_error when the desktop has gone.
+    virtual Heard heard() = 0;
 
     // Whether the desktop holds off idleness now (a video playing), where the
     // route does not already keep the idle period from beginning.

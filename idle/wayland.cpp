@@ -9,7 +9,7 @@
 //
 // Each gives an event "idle" after the timeout of no input on the seat, and
 // "resumed" on the next input; after that the next "idle" comes only after a
-// whole timeout again. Only "idle" matters here.
+// whole timeout again.
 
 #include "wayland.hpp"
 
@@ -55,19 +55,25 @@ const wl_registry_listener registryListener{global, globalRemoved};
 
 void idled(void* data, ext_idle_notification_v1*)
 {
-    static_cast<WaylandIdle*>(data)->idled();
+    static_cast<WaylandIdle*>(data)->said(Heard::Idle);
 }
 
-void resumed(void*, ext_idle_notification_v1*) {}
+void resumed(void* data, ext_idle_notification_v1*)
+{
+    static_cast<WaylandIdle*>(data)->said(Heard::Back);
+}
 
 const ext_idle_notification_v1_listener notificationListener{idled, resumed};
 
 void kdeIdle(void* data, org_kde_kwin_idle_timeout*)
 {
-    static_cast<WaylandIdle*>(data)->idled();
+    static_cast<WaylandIdle*>(data)->said(Heard::Idle);
 }
 
-void kdeResumed(void*, org_kde_kwin_idle_timeout*) {}
+void kdeResumed(void* data, org_kde_kwin_idle_timeout*)
+{
+    static_cast<WaylandIdle*>(data)->said(Heard::Back);
+}
 
 const org_kde_kwin_idle_timeout_listener timeoutListener{kdeIdle, kdeResumed};
 
@@ -135,7 +141,7 @@ int WaylandIdle::fd() const
     return wl_display_get_fd(display_);
 }
 
-bool WaylandIdle::idleBegan()
+Heard WaylandIdle::heard()
 {
     // Reads what has come, without waiting, and handles it.
     while (wl_display_prepare_read(display_) != 0)
@@ -150,9 +156,9 @@ bool WaylandIdle::idleBegan()
     wl_display_flush(display_);
     if (wl_display_get_error(display_))
         throw std::runtime_error("the Wayland compositor has gone");
-    const bool began = idled_;
-    idled_ = false;
-    return began;
+    const Heard word = heard_;
+    heard_ = Heard::Nothing;
+    return word;
 }
 
 } // namespace idle

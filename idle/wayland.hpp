@@ -22,10 +22,10 @@ public:
     std::string finding() const override { return finding_; }
     void watch(Route route, unsigned long seconds) override;
     int fd() const override;
-    bool idleBegan() override;
+    Heard heard() override;
 
     // Called by the protocols' listeners.
-    void idled() { idled_ = true; }
+    void said(Heard word) { heard_ = word; }
 
 private:
     wl_display* display_ = nullptr;
@@ -34,7 +34,7 @@ private:
     ext_idle_notification_v1* notification_ = nullptr;
     org_kde_kwin_idle* kdeIdle_ = nullptr;
     org_kde_kwin_idle_timeout* kdeTimeout_ = nullptr;
-    bool idled_ = false;
+    Heard heard_ = Heard::Nothing;
     std::string finding_;
 };
 

@@ -48,6 +48,10 @@ int main(int argc, char* argv[])
     sf::RenderWindow window;
     if (target.kind == SaverTarget::GivenWindow) {
         inside.emplace(target.window);
+        // Asked to end, and the window gone with that, before it began: as
+        // ombrix-idle does when the user is back at once.
+        if (!inside->handle() && terminated)
+            return 0;
         if (!inside->handle()) {
             std::cerr << "ombrix-saver: no window 0x" << std::hex << target.window << " to draw in\n";
             return 1;

@@ -1,8 +1,9 @@
-// ombrix-idle, installed into a scratch prefix with the program it starts:
-// on each desktop, with real input (XTest on Xvfb; through the compositor on
-// sway, mutter and kwin, each started once for the whole scenario), it
-// starts one Ombrix Set per idle period; and what it does with no desktop,
-// wrong arguments and its autostart entry.
+// ombrix-idle, installed into a scratch prefix with the display mode it
+// shows: on each desktop of two monitors, with real input (XTest on an X
+// server; through the compositor on sway, mutter and kwin, each started once
+// for the whole scenario), it shows the picture on every monitor once per
+// idle period until any input; and what it does when killed, with no
+// desktop, wrong arguments and its autostart entry.
 
 #include "support/desktop.hpp"
 #include "support/session.hpp"
@@ -20,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,10 +41,10 @@ std::string idleProgram()
     return prefix + "/bin/ombrix-idle";
 }
 
-// The Ombrix Set processes running now, started from the installed tree.
-std::vector<pid_t> ombrixes()
+// The display mode, as installed for XScreenSaver and found by ombrix-idle.
+std::string saverProgram()
 {
-    return processesOf(prefix + "/bin/ombrix");
+    return prefix + "/libexec/xscreensaver/ombrix-saver";
 }
 
 std::size_t count(const std::string& text, const std::string& part)
@@ -58,19 +61,31 @@ struct Seat {
     virtual std::string display() const = 0;
     virtual Display* dpy() const = 0;
     virtual std::vector<std::pair<std::string, std::string>> environment() const = 0;
-    // The pointer moved `dx` pixels to the right.
-    virtual void moveBy(int dx) = 0;
-    // A press and release of Escape.
-    virtual void escape() = 0;
-    // Ombrix Set's window `window` is up, ready for input.
-    virtual bool ready(unsigned long window) const = 0;
+    // The monitors, each one's place on the X screen.
+    virtual std::vector<screen::Area> monitors() const = 0;
+    // Input of each kind: the pointer moved by one pixel, a key that is not
+    // Escape, a click.
+    virtual void nudge() = 0;
+    virtual void key() = 0;
+    virtual void click() = 0;
+    // What monitor `i` shows, rows from the top, RGB, where `window` is the
+    // window over it: the compositor's picture of the output where the tests
+    // can take it, else the window's picture as the X server holds it.
+    virtual std::vector<std::uint8_t> shows(std::size_t i, unsigned long window) const
+    {
+        const screen::Area m = monitors()[i];
+        return screen::captureWindow(dpy(), window, m.width, m.height);
+    }
 };
 
-// Xvfb, with no session bus and no Wayland display: ombrix-idle takes
-// MIT-SCREEN-SAVER. Ombrix Set moves the pointer to the corner, and takes
-// that as its reference.
-struct OnXvfb : Seat {
-    XServer server{320, 180};
+// An X server of two monitors (Xorg's dummy driver, RandR), under a window
+// manager, with no session bus and no Wayland display: ombrix-idle takes
+// MIT-SCREEN-SAVER. Input through XTest.
+struct OnX : Seat {
+    static constexpr TwoMonitors kMonitors{TwoMonitors::SecondRight};
+    XServer server{kMonitors};
+    WindowManager manager{server};
+    int x = 100;
 
     std::string display() const override { return server.display(); }
     Display* dpy() const override { return server.connection(); }
@@ -78,27 +93,30 @@ struct OnXvfb : Seat {
     {
         return {{"WAYLAND_DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
     }
-    void moveBy(int dx) override
+    std::vector<screen::Area> monitors() const override { return {kMonitors.primary(), kMonitors.second()}; }
+    void nudge() override { screen::movePointer(dpy(), ++x, 90); }
+    void key() override { screen::tap(dpy(), "a"); }
+    void click() override { screen::click(dpy(), 1); }
+    std::vector<std::uint8_t> shows(std::size_t i, unsigned long) const override
     {
-        int x = 0, y = 0;
-        screen::pointer(dpy(), x, y);
-        screen::movePointer(dpy(), x + dx, y);
+        return screen::capture(dpy(), monitors()[i]);
     }
-    void escape() override { screen::tap(dpy(), "Escape"); }
-    bool ready(unsigned long) const override { return screen::waitPointerAt(dpy(), 0, 0, 10); }
 };
 
-// A Wayland desktop. Ombrix Set, under Xwayland, takes as its reference
-// the first place of the pointer that the compositor reports to it: on mutter
-// and kwin that comes with the pointer's first move after the window is up.
+// A Wayland desktop of two outputs of different sizes (kwin's are of one
+// size), input through the compositor; on sway the picture of each output
+// through grim.
 struct OnDesktop : Seat {
     std::unique_ptr<Desktop> desktop;
-    int x = 160, y = 90;
+    int x = 100;
 
-    explicit OnDesktop(const std::string& compositor) : OnDesktop(startDesktop(compositor, 320, 180)) {}
+    explicit OnDesktop(const std::string& compositor, OutputSize second = {})
+        : OnDesktop(startDesktop(compositor, 320, 180, second))
+    {
+    }
     explicit OnDesktop(std::unique_ptr<Desktop> d) : desktop(std::move(d))
     {
-        desktop->placePointer(x, y);
+        desktop->placePointer(x, 90);
         desktop->sync();
     }
     std::string display() const override { return desktop->display(); }
@@ -107,50 +125,40 @@ struct OnDesktop : Seat {
     {
         return desktop->sessionEnvironment();
     }
-    void moveBy(int dx) override
+    std::vector<screen::Area> monitors() const override { return desktop->outputs(); }
+    void nudge() override
     {
-        x += dx;
-        desktop->movePointer(x, y);
+        desktop->movePointer(++x, 90);
         desktop->sync();
     }
-    void escape() override
+    void key() override
     {
-        desktop->tap(XK_Escape);
+        desktop->tap(XK_a);
         desktop->sync();
     }
-    // The compositor, as Xwayland's window manager, gives the X focus to the
-    // window it shows with the keyboard focus; and the program draws in it,
-    // so it has moved the pointer to the corner, as Xwayland lets it: its
-    // picture, as Xwayland holds it, changes from one look to the next. What
-    // a new window holds before the program's first frame need not be one
-    // colour, but it stands still.
-    bool ready(unsigned long window) const override
+    void click() override
     {
-        const double until = now() + 30;
-        std::vector<std::uint8_t> before;
-        while (now() < until) {
-            const std::vector<std::uint8_t> picture = pictureOf(window);
-            if (focused(window) && !picture.empty() && !before.empty() && picture != before)
-                return true;
-            before = picture;
-            sleepFor(0.1);
-        }
-        return false;
+        desktop->click();
+        desktop->sync();
     }
-    bool focused(unsigned long window) const
+    std::vector<std::uint8_t> shows(std::size_t i, unsigned long window) const override
     {
-        Window focus = 0;
-        int revert;
-        XGetInputFocus(dpy(), &focus, &revert);
-        return focus == window;
+        if (const Sway* sway = dynamic_cast<const Sway*>(desktop.get()))
+            return sway->captureOutput(i);
+        return Seat::shows(i, window);
     }
-    std::vector<std::uint8_t> pictureOf(unsigned long window) const
-    {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(dpy(), window, &attributes))
-            return {};
-        return screen::captureWindow(dpy(), window, attributes.width, attributes.height);
-    }
+};
+
+// What a monitor shows, as the picture checks see it: the display mode's
+// clock started after `started` and before `readyAt`.
+struct MonitorPicture : ProgramOnScreen {
+    const Seat& seat;
+    std::size_t index;
+    unsigned long window;
+    MonitorPicture(const Seat& s, std::size_t i, unsigned long w) : seat(s), index(i), window(w) {}
+    int width() const override { return seat.monitors()[index].width; }
+    int height() const override { return seat.monitors()[index].height; }
+    std::vector<std::uint8_t> capture() const override { return seat.shows(index, window); }
 };
 
 class OmbrixIdle : public ::testing::Test {
@@ -166,146 +174,174 @@ protected:
 
     void SetUp() override { ASSERT_EQ(installFailure, ""); }
 
-    // Ends the Ombrix Sets that a failed case left running.
+    // Ends the display modes that a failed case left running.
     void TearDown() override
     {
-        for (pid_t pid : ombrixes())
+        for (pid_t pid : savers())
             kill(pid, SIGTERM);
     }
 
     static constexpr int timeout = 3;
 
-    // Waits up to half a minute for exactly one Ombrix Set, with its window
-    // up and ready for input; its process id, or -1.
-    static pid_t started(const Seat& seat)
+    static std::vector<pid_t> savers() { return processesOf(saverProgram()); }
+
+    // Waits up to half a minute for the display: one window of ombrix-idle's
+    // on each monitor, covering it, each with a display mode drawing in it.
+    // The windows, in the monitors' order; none if it does not come.
+    static std::vector<screen::WindowInfo> shown(const Seat& seat)
     {
+        const std::vector<screen::Area> monitors = seat.monitors();
         const double until = now() + 30;
-        while (ombrixes().size() != 1 && now() < until)
+        for (;;) {
+            std::vector<screen::WindowInfo> windows = screen::windowsOfClass(seat.dpy(), "ombrix");
+            std::vector<screen::WindowInfo> covering;
+            for (const screen::Area& m : monitors)
+                for (const screen::WindowInfo& w : windows)
+                    if (w.x == m.x && w.y == m.y && w.width == m.width && w.height == m.height)
+                        covering.push_back(w);
+            if (windows.size() == monitors.size() && covering.size() == monitors.size() &&
+                savers().size() == monitors.size())
+                return covering;
+            if (now() > until) {
+                std::ostringstream seen;
+                for (const screen::WindowInfo& w : windows)
+                    seen << " " << w.width << "x" << w.height << "+" << w.x << "+" << w.y;
+                ADD_FAILURE() << "no window on each monitor: windows" << seen.str() << "; " << savers().size()
+                              << " display modes";
+                return {};
+            }
             sleepFor(0.05);
-        const screen::WindowInfo window = screen::findWindow(seat.dpy(), "Ombrix Set", 30);
-        return ombrixes().size() == 1 && window.id && seat.ready(window.id) && ombrixes().size() == 1
-                   ? ombrixes().front()
-                   : -1;
-    }
-
-    // Waits up to ten seconds for no Ombrix Set.
-    static bool ended()
-    {
-        const double until = now() + 10;
-        while (!ombrixes().empty() && now() < until)
-            sleepFor(0.05);
-        return ombrixes().empty();
-    }
-
-    // A 4-pixel move that the X server reports. kwin 5.27 under load once
-    // handed Xwayland no report of the first one after the window was up
-    // (it still reported the place the program moved the pointer to when
-    // the 40-pixel move came, 3 s later), so that the program learnt its
-    // reference from the 40-pixel move, as its rules say. Nudged again, the
-    // other way, as a user whose nudge went unseen would.
-    static bool nudgeSeen(Seat& seat)
-    {
-        int x0, y0;
-        screen::pointer(seat.dpy(), x0, y0);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            seat.moveBy(attempt % 2 ? -4 : 4);
-            if (screen::waitPointerAwayFrom(seat.dpy(), x0, y0, 2))
-                return true;
         }
-        return false;
+    }
+
+    // Waits up to ten seconds for no window of ombrix-idle's and no display
+    // mode; how long it took, or a negative number.
+    static double gone(const Seat& seat)
+    {
+        const double start = now(), until = start + 10;
+        while (!screen::windowsOfClass(seat.dpy(), "ombrix").empty() && now() < until)
+            sleepFor(0.005);
+        const double windowsGone = now() - start;
+        while (!savers().empty() && now() < until)
+            sleepFor(0.02);
+        return screen::windowsOfClass(seat.dpy(), "ombrix").empty() && savers().empty() ? windowsGone : -1;
+    }
+
+    // Nothing shown for the first `seconds` after `since`.
+    static void nothingShownFor(const Seat& seat, double since, double seconds)
+    {
+        while (now() < since + seconds) {
+            ASSERT_TRUE(screen::windowsOfClass(seat.dpy(), "ombrix").empty() && savers().empty())
+                << "shown " << now() - since << " s after input";
+            sleepFor(0.05);
+        }
     }
 
     // The whole scenario on one desktop, with ombrix-idle started once:
-    // exactly one Ombrix Set after the timeout; a notification while it runs
-    // (input too small to end it, then the timeout again) starts no second; a
-    // 40-pixel move ends it; none before the next idle period, exactly one
-    // after it; SIGTERM ends ombrix-idle with status 0, leaving the Ombrix
-    // Set it started to the user's input (Escape).
-    static void startsOneOmbrixSetPerIdlePeriod(Seat& seat, const std::vector<std::string>& routes)
+    // nothing shown until a timeout after the last input; then a window on
+    // each monitor, each showing the model's picture at the monitor's size,
+    // at most one frame per animation step; gone at any input, a one-pixel
+    // move, a key that is not Escape, a click; shown again after each idle
+    // period; SIGTERM ends ombrix-idle with status 0, and the display with
+    // it.
+    static void showsThePictureOnEveryMonitorUntilAnyInput(Seat& seat, const std::vector<std::string>& routes)
     {
-        ASSERT_TRUE(ombrixes().empty());
-        Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
-        seat.moveBy(40);
-        const double active = now();
+        ASSERT_TRUE(savers().empty());
+        const std::string swapCount = "/tmp/ombrix-idle-swaps-" + std::to_string(getpid());
+        std::filesystem::remove(swapCount);
+        std::vector<std::pair<std::string, std::string>> env = seat.environment();
+        env.insert(env.end(), {{"LD_PRELOAD", OMBRIX_SWAP_COUNTER}, {"OMBRIX_SWAP_COUNT", swapCount}});
+        Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), env);
+        seat.nudge();
+        double active = now();
+        nothingShownFor(seat, active, timeout - 1);
 
-        while (now() < active + timeout - 1) {
-            ASSERT_TRUE(ombrixes().empty()) << "started " << now() - active << " s after input";
-            sleepFor(0.05);
-        }
-        const pid_t first = started(seat);
-        ASSERT_GT(first, 0) << "not exactly one Ombrix Set after the timeout"
-                            << (idle.running() ? "" : ", and ombrix-idle has ended") << ": " << idle.output()
-                            << idle.errors();
+        std::vector<screen::WindowInfo> windows = shown(seat);
+        ASSERT_EQ(windows.size(), seat.monitors().size()) << idle.output() << idle.errors();
         std::cout << idle.output();
         EXPECT_TRUE(std::any_of(routes.begin(), routes.end(),
                                 [&](const std::string& r) { return idle.output().find(r) != std::string::npos; }))
             << "not the route expected here: " << idle.output();
-        EXPECT_EQ(count(idle.output(), "starting Ombrix Set"), 1u) << idle.output();
-
-        // A 4-pixel move: input that leaves Ombrix Set running (and gives it
-        // its reference where it learns it from the pointer's moves).
-        ASSERT_TRUE(nudgeSeen(seat)) << "no 4-pixel move reached the X server";
-        const double until = now() + timeout + 20;
-        while (count(idle.output(), "while Ombrix Set runs: none started") == 0 && now() < until)
-            sleepFor(0.05);
-        EXPECT_EQ(count(idle.output(), "while Ombrix Set runs: none started"), 1u)
-            << "no idle period while Ombrix Set runs: " << idle.output();
-        EXPECT_EQ(ombrixes(), std::vector<pid_t>{first}) << "not the one Ombrix Set";
-
-        seat.moveBy(40);
-        ASSERT_TRUE(ended()) << "not ended by a 40-pixel move";
-        const double end = now();
-        while (now() < end + timeout - 1) {
-            ASSERT_TRUE(ombrixes().empty()) << "started again " << now() - end << " s after the input that ended it";
-            sleepFor(0.05);
+        const double readyAt = now();
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            SCOPED_TRACE("monitor " + std::to_string(i));
+            MonitorPicture picture(seat, i, windows[i].id);
+            picture.started = active + timeout - 1;
+            picture.readyAt = readyAt;
+            ASSERT_TRUE(drawn(picture)) << "nothing drawn on monitor " << i;
+            picture.readyAt = now();
+            liveStep(picture);
         }
-        const pid_t second = started(seat);
-        ASSERT_GT(second, 0) << "not exactly one Ombrix Set after the next idle period: " << idle.output();
-        EXPECT_EQ(count(idle.output(), "starting Ombrix Set"), 2u) << idle.output();
 
+        // Each kind of input ends it; the next idle period shows it again.
+        const std::vector<std::pair<const char*, void (Seat::*)()>> inputs{
+            {"a one-pixel move", &Seat::nudge}, {"a key", &Seat::key}, {"a click", &Seat::click}};
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (i > 0) {
+                nothingShownFor(seat, active, timeout - 1);
+                windows = shown(seat);
+                ASSERT_EQ(windows.size(), seat.monitors().size()) << idle.output() << idle.errors();
+            }
+            const double upFor = now() - (active + timeout);
+            (seat.*inputs[i].second)();
+            active = now();
+            const double took = gone(seat);
+            ASSERT_GE(took, 0) << "still shown 10 s after " << inputs[i].first << ": " << idle.output();
+            std::cout << "gone " << took << " s after " << inputs[i].first << "\n";
+            ::testing::Test::RecordProperty(std::string("goneAfter ") + inputs[i].first, std::to_string(took));
+            if (i == 0) {
+                // At most one frame a step on each monitor while it was up.
+                std::ifstream counts(swapCount);
+                std::vector<long> frames{std::istream_iterator<long>(counts), std::istream_iterator<long>()};
+                EXPECT_EQ(frames.size(), seat.monitors().size()) << "frames counted by display mode";
+                for (const long f : frames) {
+                    EXPECT_LE(f, upFor * 60.0024 + 1) << "frames in " << upFor << " s";
+                    EXPECT_GT(f, 10);
+                }
+            }
+        }
+
+        nothingShownFor(seat, active, timeout - 1);
+        ASSERT_EQ(shown(seat).size(), seat.monitors().size()) << idle.output() << idle.errors();
         kill(idle.pid(), SIGTERM);
         int status = 0;
         ASSERT_TRUE(idle.waitExit(10, status)) << "SIGTERM did not end it";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-        EXPECT_TRUE(processesOf(idleProgram()).empty());
-        EXPECT_EQ(ombrixes(), std::vector<pid_t>{second}) << "the Ombrix Set it started did not go on";
-        seat.escape();
-        EXPECT_TRUE(ended()) << "not ended by Escape";
-        // Ombrix Set writes to the same standard error.
-        EXPECT_EQ(idle.errors().find("ombrix-idle:"), std::string::npos)
-            << "a complaint, such as an Ombrix Set that ended with a non-zero status: " << idle.errors();
+        EXPECT_GE(gone(seat), 0) << "the display outlived ombrix-idle";
+        std::filesystem::remove(swapCount);
+        EXPECT_EQ(idle.errors().find("ombrix-idle:"), std::string::npos) << "a complaint: " << idle.errors();
     }
 };
 
-TEST_F(OmbrixIdle, OnXvfbMitScreenSaverStartsOneOmbrixSetPerIdlePeriod)
+TEST_F(OmbrixIdle, OnTwoMonitorsOfXMitScreenSaverShowsEachTheModelsPictureUntilAnyInput)
 {
-    OnXvfb seat;
-    startsOneOmbrixSetPerIdlePeriod(seat, {"MIT-SCREEN-SAVER"});
+    OnX seat;
+    showsThePictureOnEveryMonitorUntilAnyInput(seat, {"MIT-SCREEN-SAVER"});
 }
 
 // sway 1.7 offers only org_kde_kwin_idle, 1.10 ext_idle_notifier_v1 too.
-TEST_F(OmbrixIdle, OnSwayAWaylandIdleProtocolStartsOneOmbrixSetPerIdlePeriod)
+TEST_F(OmbrixIdle, OnTwoOutputsOfSwayAWaylandIdleProtocolShowsEachTheModelsPictureUntilAnyInput)
 {
-    OnDesktop seat("sway");
-    startsOneOmbrixSetPerIdlePeriod(seat, {"ext_idle_notifier_v1", "org_kde_kwin_idle"});
+    OnDesktop seat("sway", {240, 200});
+    showsThePictureOnEveryMonitorUntilAnyInput(seat, {"ext_idle_notifier_v1", "org_kde_kwin_idle"});
 }
 
-TEST_F(OmbrixIdle, OnMutterItsIdleMonitorStartsOneOmbrixSetPerIdlePeriod)
+TEST_F(OmbrixIdle, OnTwoOutputsOfMutterItsIdleMonitorShowsEachTheModelsPictureUntilAnyInput)
 {
-    OnDesktop seat("mutter");
-    startsOneOmbrixSetPerIdlePeriod(seat, {"org.gnome.Mutter.IdleMonitor", "ext_idle_notifier_v1"});
+    OnDesktop seat("mutter", {240, 200});
+    showsThePictureOnEveryMonitorUntilAnyInput(seat, {"org.gnome.Mutter.IdleMonitor", "ext_idle_notifier_v1"});
 }
 
-TEST_F(OmbrixIdle, OnKwinExtIdleNotifierStartsOneOmbrixSetPerIdlePeriod)
+TEST_F(OmbrixIdle, OnTwoOutputsOfKwinExtIdleNotifierShowsEachTheModelsPictureUntilAnyInput)
 {
-    OnDesktop seat("kwin");
-    startsOneOmbrixSetPerIdlePeriod(seat, {"ext_idle_notifier_v1"});
+    OnDesktop seat("kwin", {320, 180});
+    showsThePictureOnEveryMonitorUntilAnyInput(seat, {"ext_idle_notifier_v1"});
 }
 
 // sway keeps the desktop from idling while a window of the test's own is
 // open, by its `inhibit_idle open`: the same inhibition as a client's
 // zwp_idle_inhibitor, which sway's idle protocols respect.
-TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromStartingAndOnceItEndsOneStarts)
+TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromShowingAndOnceItEndsItShows)
 {
     auto desktop = std::make_unique<Sway>(320, 180);
     const Sway& sway = *desktop;
@@ -325,19 +361,29 @@ TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromStartingAndOnceItEndsOneStart
     }
 
     Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
-    seat.moveBy(40);
-    const double active = now();
-    while (now() < active + 2 * timeout + 2) {
-        ASSERT_TRUE(ombrixes().empty()) << "started while idleness is inhibited: " << idle.output();
-        sleepFor(0.05);
-    }
+    seat.nudge();
+    nothingShownFor(seat, now(), 2 * timeout + 2);
     EXPECT_EQ(count(idle.output(), "idle for"), 0u) << idle.output();
 
     screen::destroyWindow(seat.dpy(), window);
-    ASSERT_GT(started(seat), 0) << "not exactly one Ombrix Set once the inhibitor ended: " << idle.output();
-    EXPECT_EQ(count(idle.output(), "starting Ombrix Set"), 1u) << idle.output();
-    seat.escape();
-    EXPECT_TRUE(ended()) << "not ended by Escape";
+    ASSERT_EQ(shown(seat).size(), 1u) << "not shown once the inhibitor ended: " << idle.output();
+    EXPECT_EQ(count(idle.output(), "showing Ombrix Set"), 1u) << idle.output();
+    seat.key();
+    EXPECT_GE(gone(seat), 0) << "not gone at a key";
+}
+
+// SIGKILL leaves ombrix-idle no moment to take its display away: the X
+// server destroys its windows with its connection, and the display modes in
+// them end.
+TEST_F(OmbrixIdle, KilledItsDisplayGoesWithIt)
+{
+    OnX seat;
+    Program idle({idleProgram(), "1"}, seat.display(), seat.environment());
+    ASSERT_EQ(shown(seat).size(), seat.monitors().size()) << idle.output() << idle.errors();
+    kill(idle.pid(), SIGKILL);
+    const double took = gone(seat);
+    EXPECT_GE(took, 0) << "the display outlived ombrix-idle";
+    ::testing::Test::RecordProperty("goneAfterSigkill", std::to_string(took));
 }
 
 // ombrix-idle with `args` and `env` (and no DISPLAY), run to its end; false

@@ -4,7 +4,7 @@
 
 #include "../windows/scr_command.hpp"
 #include "../windows/scr_dismissal.hpp"
-#include "../windows/scr_monitors.hpp"
+#include "../include/screen_layout.hpp"
 
 #include <gtest/gtest.h>
 

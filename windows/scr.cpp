@@ -10,7 +10,7 @@
 #include "../include/sfml_compat.hpp"
 #include "scr_command.hpp"
 #include "scr_dismissal.hpp"
-#include "scr_monitors.hpp"
+#include "../include/screen_layout.hpp"
 #include "scr_win32.hpp"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../include/fractal.hpp"
-#include "scr_monitors.hpp"
+#include "../include/screen_layout.hpp"
 
 #include <SFML/Graphics.hpp>
 

@@ -63,7 +63,8 @@ void letRootIn(const std::string& display, const std::string& xauthority)
 
 } // namespace
 
-Desktop::Desktop(const std::string& name, int width, int height) : width_(width), height_(height)
+Desktop::Desktop(const std::string& name, int width, int height)
+    : width_(width), height_(height), outputs_{{0, 0, width, height}}
 {
     // Xwayland's socket goes where every X server's does; on a machine that
     // has run none yet, the directory is made as X servers make it.
@@ -95,6 +96,12 @@ void Desktop::tap(std::uint32_t keysym)
     key(keysym, false);
 }
 
+void Desktop::click()
+{
+    button(true);
+    button(false);
+}
+
 std::vector<std::string> Desktop::asDesktopUser(std::vector<std::string> command)
 {
     if (asRoot())
@@ -117,10 +124,12 @@ std::vector<std::pair<std::string, std::string>> Desktop::environment(
 
 std::vector<std::pair<std::string, std::string>> Desktop::sessionEnvironment() const
 {
-    return {{"XDG_RUNTIME_DIR", runtime_},
-            {"WAYLAND_DISPLAY", waylandDisplay_},
-            {"DISPLAY", display_},
-            {"DBUS_SESSION_BUS_ADDRESS", busAddress_}};
+    std::vector<std::pair<std::string, std::string>> variables{{"XDG_RUNTIME_DIR", runtime_},
+                                                               {"WAYLAND_DISPLAY", waylandDisplay_},
+                                                               {"DISPLAY", display_},
+                                                               {"DBUS_SESSION_BUS_ADDRESS", busAddress_}};
+    variables.insert(variables.end(), sessionVariables_.begin(), sessionVariables_.end());
+    return variables;
 }
 
 std::string Desktop::startSessionBus()
@@ -265,13 +274,13 @@ void Desktop::endCompositor()
     }
 }
 
-std::unique_ptr<Desktop> startDesktop(const std::string& compositor, int width, int height)
+std::unique_ptr<Desktop> startDesktop(const std::string& compositor, int width, int height, OutputSize second)
 {
     if (compositor == "sway")
-        return std::make_unique<Sway>(width, height);
+        return std::make_unique<Sway>(width, height, "", second);
     if (compositor == "mutter")
-        return std::make_unique<Mutter>(width, height);
+        return std::make_unique<Mutter>(width, height, second);
     if (compositor == "kwin")
-        return std::make_unique<Kwin>(width, height);
+        return std::make_unique<Kwin>(width, height, second.width > 0 ? 2 : 1);
     throw std::runtime_error("no such compositor in the tests: " + compositor);
 }

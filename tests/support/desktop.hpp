@@ -11,6 +11,7 @@
 #pragma once
 
 #include "program.hpp"
+#include "screen.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -27,16 +28,19 @@ public:
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
+    // The first output's size.
     int width() const { return width_; }
     int height() const { return height_; }
+    // Each output's place on the desktop, the first output first.
+    const std::vector<screen::Area>& outputs() const { return outputs_; }
 
     // Xwayland's display, and a connection of the test's own to it.
     const std::string& display() const { return display_; }
     Display* connection() const { return dpy_; }
 
     // The environment of the programs of the desktop's session: its Wayland
-    // display, Xwayland, its session bus (where it has one) and its runtime
-    // directory.
+    // display, Xwayland, its session bus (where it has one), its runtime
+    // directory, and what the compositor adds (sway: its IPC socket).
     std::vector<std::pair<std::string, std::string>> sessionEnvironment() const;
 
     // True while the compositor runs.
@@ -50,6 +54,9 @@ public:
     virtual void placePointer(int x, int y) { movePointer(x, y); }
     virtual void key(std::uint32_t keysym, bool press) = 0;
     void tap(std::uint32_t keysym);
+    // The first (left) button pressed or released where the pointer is.
+    virtual void button(bool press) = 0;
+    void click();
     // Returns once the compositor has taken all input given so far.
     virtual void sync() = 0;
 
@@ -128,6 +135,8 @@ protected:
 
     int width_;
     int height_;
+    std::vector<screen::Area> outputs_;
+    std::vector<std::pair<std::string, std::string>> sessionVariables_;
     std::string dir_;
     std::string home_;
     std::string runtime_;
@@ -140,6 +149,10 @@ protected:
 };
 
 // The compositors the tests know: "sway", "mutter" and "kwin".
-// Brings one up with one output of `width` x `height`; throws, saying why, if
-// it does not come up.
-std::unique_ptr<Desktop> startDesktop(const std::string& compositor, int width, int height);
+// Brings one up with one output of `width` x `height`, and a second one right
+// of it if `second` has a size (kwin's outputs all have the first's size);
+// throws, saying why, if it does not come up.
+struct OutputSize {
+    int width = 0, height = 0;
+};
+std::unique_ptr<Desktop> startDesktop(const std::string& compositor, int width, int height, OutputSize second = {});

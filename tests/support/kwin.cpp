@@ -24,6 +24,8 @@ std::uint32_t evdevCode(std::uint32_t keysym)
         return KEY_LEFTALT;
     case XK_F4:
         return KEY_F4;
+    case XK_a:
+        return KEY_A;
     }
     throw std::runtime_error("no evdev code known for keysym " + std::to_string(keysym));
 }
@@ -41,8 +43,10 @@ const wl_registry_listener registryListener{global, globalRemoved};
 
 } // namespace
 
-Kwin::Kwin(int width, int height) : Desktop("kwin", width, height)
+Kwin::Kwin(int width, int height, int outputs) : Desktop("kwin", width, height)
 {
+    for (int i = 1; i < outputs; ++i)
+        outputs_.push_back({i * width, 0, width, height});
     try {
         const std::string address = startSessionBus();
         // kwin_wayland carries a file capability (to raise its resource
@@ -68,8 +72,9 @@ Kwin::Kwin(int width, int height) : Desktop("kwin", width, height)
                                        home() + "/.config", menus})
             ownedByDesktopUser(dir);
         compositor_ = std::make_unique<Program>(
-            asDesktopUser({kwin, "--virtual", "--xwayland", "--no-lockscreen", "--width",
-                           std::to_string(width), "--height", std::to_string(height), "--",
+            asDesktopUser({kwin, "--virtual", "--xwayland", "--no-lockscreen", "--output-count",
+                           std::to_string(outputs), "--width", std::to_string(width), "--height",
+                           std::to_string(height), "--",
                            sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"})}),
             "",
             environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
@@ -129,11 +134,24 @@ void Kwin::movePointer(int x, int y)
 }
 
 // By relative motion, as every move (RelativePointer).
+// A move far up and left stops at the top-left corner of the output the
+// pointer is on; moves left from there bring it onto the first output.
 void Kwin::placePointer(int x, int y)
 {
     const auto [dx, dy] = pointer_.toCorner(width_, height_);
     org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+    for (std::size_t i = 1; i < outputs_.size(); ++i) {
+        org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(-outputs_[i].width), 0);
+        org_kde_kwin_fake_input_pointer_motion(input_, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+    }
     movePointer(x, y);
+}
+
+void Kwin::button(bool press)
+{
+    org_kde_kwin_fake_input_button(input_, BTN_LEFT, press ? WL_POINTER_BUTTON_STATE_PRESSED
+                                                           : WL_POINTER_BUTTON_STATE_RELEASED);
+    wl_display_flush(wayland_);
 }
 
 void Kwin::key(std::uint32_t keysym, bool press)

@@ -11,12 +11,14 @@ struct org_kde_kwin_fake_input;
 
 class Kwin : public Desktop {
 public:
-    Kwin(int width, int height);
+    // `outputs` virtual outputs of `width` x `height`, side by side.
+    Kwin(int width, int height, int outputs = 1);
     ~Kwin() override;
 
     void movePointer(int x, int y) override;
     void placePointer(int x, int y) override;
     void key(std::uint32_t keysym, bool press) override;
+    void button(bool press) override;
     // A round trip to kwin: it has handled every request before it answers.
     void sync() override;
     // Alt+F4, KDE Plasma's close shortcut.

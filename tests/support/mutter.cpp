@@ -1,6 +1,7 @@
 #include "mutter.hpp"
 
 #include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 #include <systemd/sd-bus.h>
 
 #include <stdexcept>
@@ -16,15 +17,21 @@ std::string why(const sd_bus_error& error, int result)
 
 } // namespace
 
-Mutter::Mutter(int width, int height) : Desktop("mutter", width, height)
+Mutter::Mutter(int width, int height, OutputSize second) : Desktop("mutter", width, height)
 {
     try {
         const std::string address = startSessionBus();
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        compositor_ = std::make_unique<Program>(
-            asDesktopUser({"mutter", "--headless", "--wayland", "--virtual-monitor", size, "--",
-                           sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}, LastsWithCompositor)}),
-            "", environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
+        std::vector<std::string> command{"mutter", "--headless", "--wayland", "--virtual-monitor",
+                                         std::to_string(width) + "x" + std::to_string(height)};
+        if (second.width > 0) {
+            command.insert(command.end(),
+                           {"--virtual-monitor", std::to_string(second.width) + "x" + std::to_string(second.height)});
+            outputs_.push_back({width, 0, second.width, second.height});
+        }
+        command.insert(command.end(),
+                       {"--", sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}, LastsWithCompositor)});
+        compositor_ = std::make_unique<Program>(asDesktopUser(command), "",
+                                                environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
         const std::vector<std::string> session = awaitSession(3);
         waylandDisplay_ = session[2];
 
@@ -95,12 +102,23 @@ void Mutter::movePointer(int x, int y)
     call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
 }
 
-// Relative motion is all mutter takes without a screen cast.
+// Relative motion is all mutter takes without a screen cast. A move far
+// up and left stops at the top-left corner of the output the pointer is on;
+// moves left from there bring it onto the first output.
 void Mutter::placePointer(int x, int y)
 {
     const auto [dx, dy] = pointer_.toCorner(width_, height_);
     call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
+    for (std::size_t i = 1; i < outputs_.size(); ++i) {
+        call("NotifyPointerMotionRelative", "dd", double(-outputs_[i].width), 0.0);
+        call("NotifyPointerMotionRelative", "dd", double(dx), double(dy));
+    }
     movePointer(x, y);
+}
+
+void Mutter::button(bool press)
+{
+    call("NotifyPointerButton", "ib", BTN_LEFT, int(press));
 }
 
 void Mutter::key(std::uint32_t keysym, bool press)

@@ -10,12 +10,15 @@ struct sd_bus;
 
 class Mutter : public Desktop {
 public:
-    Mutter(int width, int height);
+    // A virtual monitor of `width` x `height`, and a second of `second`'s
+    // size right of it if that has one.
+    Mutter(int width, int height, OutputSize second = {});
     ~Mutter() override;
 
     void movePointer(int x, int y) override;
     void placePointer(int x, int y) override;
     void key(std::uint32_t keysym, bool press) override;
+    void button(bool press) override;
     // Each call waits for mutter's answer: it has taken the input by then.
     void sync() override {}
     // Alt+F4, GNOME's close shortcut.

@@ -70,6 +70,13 @@ void RfbClient::movePointer(int x, int y)
 {
     // PointerEvent: type 5, the buttons down, the position.
     send("\5" + std::string(1, '\0') + bigEndian(std::uint32_t(x), 2) + bigEndian(std::uint32_t(y), 2));
+    x_ = x;
+    y_ = y;
+}
+
+void RfbClient::button(bool press)
+{
+    send("\5" + std::string(1, press ? '\1' : '\0') + bigEndian(std::uint32_t(x_), 2) + bigEndian(std::uint32_t(y_), 2));
 }
 
 void RfbClient::key(std::uint32_t keysym, bool press)

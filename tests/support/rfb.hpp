@@ -19,6 +19,8 @@ public:
 
     // The pointer to (x, y) on the server's screen, with no button down.
     void movePointer(int x, int y);
+    // The first button pressed or released where the pointer is.
+    void button(bool press);
     // A key, by its X keysym (as in <X11/keysymdef.h>).
     void key(std::uint32_t keysym, bool press);
     void tap(std::uint32_t keysym);
@@ -32,6 +34,7 @@ private:
     std::string receive(std::size_t count);
 
     int fd_ = -1;
+    int x_ = 0, y_ = 0;
     int width_ = 0;
     int height_ = 0;
     int bytesPerPixel_ = 4;

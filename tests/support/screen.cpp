@@ -119,6 +119,48 @@ WindowInfo findWindow(Display* dpy, const std::string& title, double seconds)
     }
 }
 
+namespace {
+
+void collectOfClass(Display* dpy, Window w, const std::string& instance, std::vector<WindowInfo>& found)
+{
+    XClassHint classes{};
+    XWindowAttributes a;
+    if (XGetClassHint(dpy, w, &classes)) {
+        const bool match = classes.res_name && instance == classes.res_name;
+        XFree(classes.res_name);
+        XFree(classes.res_class);
+        if (match && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) {
+            WindowInfo info;
+            Window child;
+            XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &info.x, &info.y, &child);
+            info.id = w;
+            info.title = titleOf(dpy, w);
+            info.width = a.width;
+            info.height = a.height;
+            info.border = a.border_width;
+            found.push_back(info);
+            return;
+        }
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i)
+            collectOfClass(dpy, children[i], instance, found);
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
+std::vector<WindowInfo> windowsOfClass(Display* dpy, const std::string& instance)
+{
+    const VanishedWindowsSkipped guard(dpy);
+    std::vector<WindowInfo> found;
+    collectOfClass(dpy, DefaultRootWindow(dpy), instance, found);
+    return found;
+}
+
 std::vector<std::uint8_t> capture(Display* dpy)
 {
     XWindowAttributes a;

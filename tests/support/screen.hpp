@@ -21,6 +21,10 @@ struct WindowInfo {
 // mapped; id 0 if none appeared.
 WindowInfo findWindow(Display* dpy, const std::string& title, double seconds);
 
+// The windows shown now whose WM_CLASS instance is `instance`, with their
+// places on the screen.
+std::vector<WindowInfo> windowsOfClass(Display* dpy, const std::string& instance);
+
 // A rectangle of the screen, in pixels from its top-left corner.
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;

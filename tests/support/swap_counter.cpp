@@ -1,6 +1,7 @@
 // Counts the frames a program presents: loaded into it with LD_PRELOAD, it
 // passes every glXSwapBuffers call on to the driver, and when the program
-// exits it writes the count to the file that OMBRIX_SWAP_COUNT names.
+// exits, if it presented any, it adds the count as a line to the file that
+// OMBRIX_SWAP_COUNT names (one line a program, where several run).
 //
 // A program linked with libGL (SFML 2.5) calls glXSwapBuffers directly and
 // finds this one first. SFML 2.6 and 3 load GL themselves: they open
@@ -25,8 +26,8 @@ long swaps = 0;
 struct Report {
     ~Report()
     {
-        if (const char* path = std::getenv("OMBRIX_SWAP_COUNT"))
-            std::ofstream(path) << swaps << "\n";
+        if (const char* path = std::getenv("OMBRIX_SWAP_COUNT"); path && swaps > 0)
+            std::ofstream(path, std::ios::app) << swaps << "\n";
     }
 } report;
 

@@ -27,7 +27,7 @@ struct PointerHidden {
 
 } // namespace
 
-Sway::Sway(int width, int height, const std::string& configLine) : Desktop("sway", width, height)
+Sway::Sway(int width, int height, const std::string& configLine, OutputSize second) : Desktop("sway", width, height)
 {
     // Once up, sway writes where its clients find it, and starts wayvnc.
     const std::string config = home() + "/config";
@@ -44,6 +44,7 @@ Sway::Sway(int width, int height, const std::string& configLine) : Desktop("sway
         const std::vector<std::string> session = awaitSession(3);
         wayland_ = waylandDisplay_ = session[1];
         swaysock_ = session[2];
+        sessionVariables_.push_back({"SWAYSOCK", swaysock_});
         const double until = now() + 30;
         while (!input_ && now() < until) {
             try {
@@ -54,6 +55,13 @@ Sway::Sway(int width, int height, const std::string& configLine) : Desktop("sway
         }
         if (!input_)
             throw std::runtime_error("wayvnc did not come up: " + compositor_->errors());
+        if (second.width > 0) {
+            command("create_output");
+            command("output HEADLESS-2 mode " + std::to_string(second.width) + "x" + std::to_string(second.height) +
+                    " position " + std::to_string(width) + " 0");
+            command("output HEADLESS-1 position 0 0");
+            outputs_.push_back({width, 0, second.width, second.height});
+        }
         connectX(session[0]);
         // Whether sway draws the pointer into grim's shots: Debian 12's and
         // 13's (1.7, 1.10) do, unasked; forky's (1.12) does not.
@@ -109,10 +117,15 @@ std::vector<std::uint8_t> Sway::capture() const
     return picture;
 }
 
-std::vector<std::uint8_t> Sway::grimShot() const
+std::vector<std::uint8_t> Sway::captureOutput(std::size_t index) const
+{
+    return grimShot("HEADLESS-" + std::to_string(index + 1), outputs_.at(index));
+}
+
+std::vector<std::uint8_t> Sway::grimShot(const std::string& name, const screen::Area& area) const
 {
     const std::string file = home() + "/shot.ppm";
-    run({"grim", "-t", "ppm", file});
+    run({"grim", "-o", name.empty() ? "HEADLESS-1" : name, "-t", "ppm", file});
     // A binary PPM: "P6", width, height, 255, one white space, the pixels.
     std::ifstream in(file, std::ios::binary);
     std::string magic;
@@ -121,7 +134,8 @@ std::vector<std::uint8_t> Sway::grimShot() const
     in.get();
     std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
     in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
-    if (magic != "P6" || max != 255 || w != width_ || h != height_ || !in)
+    if (magic != "P6" || max != 255 || w != (name.empty() ? width_ : area.width) ||
+        h != (name.empty() ? height_ : area.height) || !in)
         throw std::runtime_error("grim wrote no picture of the output");
     return rgb;
 }

@@ -7,9 +7,10 @@
 
 class Sway : public Desktop {
 public:
-    // One output of `width` x `height`, and `configLine` (if any) at the end
-    // of sway's config.
-    Sway(int width, int height, const std::string& configLine = "");
+    // One output of `width` x `height`, a second of `second`'s size right of
+    // it if that has one, and `configLine` (if any) at the end of sway's
+    // config.
+    Sway(int width, int height, const std::string& configLine = "", OutputSize second = {});
     ~Sway() override;
 
     // wayvnc hands a move on only when it goes elsewhere than the last one it
@@ -19,6 +20,7 @@ public:
     void movePointer(int x, int y) override { input_->movePointer(x, y); }
     void placePointer(int x, int y) override;
     void key(std::uint32_t keysym, bool press) override { input_->key(keysym, press); }
+    void button(bool press) override { input_->button(press); }
     void sync() override { input_->sync(); }
     // sway's close shortcut closes the window with the focus: its `kill`.
     void closeFocused() override { command("kill"); }
@@ -30,12 +32,17 @@ public:
     // round: Xwayland 24 counts it as hidden.)
     std::vector<std::uint8_t> capture() const override;
 
+    // The picture of output `index` (of outputs()), through grim, as sway
+    // draws it, with the pointer where sway draws it.
+    std::vector<std::uint8_t> captureOutput(std::size_t index) const;
+
     // Has sway carry out a command, as `swaymsg` does.
     void command(const std::string& text) const;
 
 private:
-    // grim's shot of the output, as sway draws it.
-    std::vector<std::uint8_t> grimShot() const;
+    // grim's shot of the output named `name` (the first where none is), of
+    // size `area`, as sway draws it.
+    std::vector<std::uint8_t> grimShot(const std::string& name = "", const screen::Area& area = {}) const;
 
     // Runs a program of the desktop's user in the desktop's environment and
     // waits for it to end with status 0; throws, with what it wrote on its

@@ -1,6 +1,8 @@
-// Where the full-screen screensaver draws: one window over the whole virtual
-// screen, the smallest rectangle holding every monitor, and in it each
-// monitor's own picture, sized to that monitor.
+// The monitors, and where the screensavers draw on them: each monitor shows
+// its own whole picture, sized to that monitor. On Linux (idle/display.hpp)
+// each monitor has a window of its own; on Windows (windows/scr.cpp) one
+// window covers the whole virtual screen, the smallest rectangle holding
+// every monitor, and each monitor's picture is drawn in its part of it.
 //
 // Windows gives the monitors in desktop coordinates, where the primary
 // monitor's top-left corner is (0, 0), so monitors left of or above it have
@@ -12,7 +14,8 @@
 #include <vector>
 
 // A rectangle of the screen: its top-left corner and its size, in pixels.
-// Made from Windows' own (windows/scr_win32.cpp).
+// Made from Windows' own (windows/scr_win32.cpp) and from RandR's monitors
+// (linux/screen_window.cpp).
 struct ScreenRect {
     int left, top, width, height;
 

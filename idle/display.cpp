@@ -1,0 +1,150 @@
+#include "display.hpp"
+#include "sway.hpp"
+
+#include "../linux/gone_windows.hpp"
+#include "../linux/screen_window.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace idle {
+
+namespace {
+
+// Starts the display mode in `window`, with no signal blocked; its process
+// id, or -1.
+pid_t startSaver(const std::string& saver, unsigned long window)
+{
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    char option[] = "--window-id";
+    char* argv[] = {const_cast<char*>(saver.c_str()), option, id, nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, saver.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error) {
+        std::cerr << "ombrix-idle: cannot start " << saver << ": " << std::strerror(error) << "\n";
+        return -1;
+    }
+    return pid;
+}
+
+// Waits up to two seconds for the window manager to map `window`, whose
+// structure is selected.
+void awaitMapped(Display* dpy, Window window)
+{
+    for (int waited = 0; waited < 2000; waited += 10) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(dpy, window, MapNotify, &event))
+            return;
+        pollfd readable{ConnectionNumber(dpy), POLLIN, 0};
+        poll(&readable, 1, 10);
+    }
+}
+
+} // namespace
+
+IdleDisplay::IdleDisplay(std::string saver) : saver_(std::move(saver))
+{
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_)
+        return;
+    // The pointer over the windows: an empty one.
+    char empty = 0;
+    const Pixmap blank = XCreateBitmapFromData(dpy_, DefaultRootWindow(dpy_), &empty, 1, 1);
+    XColor black{};
+    noCursor_ = XCreatePixmapCursor(dpy_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(dpy_, blank);
+    XRRSelectInput(dpy_, DefaultRootWindow(dpy_), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+    XSync(dpy_, False);
+}
+
+IdleDisplay::~IdleDisplay()
+{
+    if (!dpy_)
+        return;
+    hide();
+    XCloseDisplay(dpy_);
+}
+
+void IdleDisplay::show()
+{
+    SwayIpc sway;
+    monitors_ = monitorsOf(dpy_);
+    for (const ScreenRect& monitor : monitors_) {
+        if (sway.connected())
+            sway.focusOutputAt(monitor.left, monitor.top);
+        const Window window = makeFullScreenWindow(dpy_, monitor, "Ombrix Set");
+        // The display mode's requests about it may come after it has gone.
+        ignoreErrorsAbout(window);
+        XDefineCursor(dpy_, window, noCursor_);
+        XSelectInput(dpy_, window, StructureNotifyMask);
+        XMapWindow(dpy_, window);
+        XFlush(dpy_);
+        awaitMapped(dpy_, window);
+        askFullScreen(dpy_, window);
+        XSync(dpy_, False);
+        windows_.push_back(window);
+        const pid_t saver = startSaver(saver_, window);
+        if (saver > 0)
+            savers_.push_back(saver);
+    }
+}
+
+void IdleDisplay::hide()
+{
+    // The display modes end once their windows have gone. Told first, one
+    // that has not yet found its window ends quietly.
+    for (const pid_t saver : savers_)
+        kill(saver, SIGTERM);
+    for (const unsigned long window : windows_)
+        XDestroyWindow(dpy_, window);
+    XSync(dpy_, False);
+    windows_.clear();
+}
+
+int IdleDisplay::fd() const
+{
+    return ConnectionNumber(dpy_);
+}
+
+bool IdleDisplay::monitorsChanged()
+{
+    bool changed = false;
+    while (XPending(dpy_)) {
+        XEvent event;
+        XNextEvent(dpy_, &event);
+        XRRUpdateConfiguration(&event);
+        changed = true;
+    }
+    return changed && !windows_.empty() && monitorsOf(dpy_) != monitors_;
+}
+
+bool IdleDisplay::ended(pid_t pid)
+{
+    const auto found = std::find(savers_.begin(), savers_.end(), pid);
+    if (found == savers_.end())
+        return false;
+    savers_.erase(found);
+    return true;
+}
+
+} // namespace idle

@@ -1,0 +1,56 @@
+// ombrix-idle's display: on each monitor a window of its own, full screen,
+// the pointer hidden over it, and in each the display mode (ombrix-saver)
+// drawing the whole picture at that monitor's size, one frame per animation
+// step at most. The windows are X windows, through Xwayland on Wayland
+// desktops (linux/screen_window.hpp); under sway each monitor's output gets
+// the focus before its window is mapped (idle/sway.hpp).
+//
+// Hiding it destroys the windows, which ends the display modes in them; if
+// ombrix-idle ends in any way, the X server destroys its windows with its
+// connection, and the display modes end the same way. The pointer is never
+// moved: a moved pointer was taken for the user's input on mutter.
+#pragma once
+
+#include "../include/screen_layout.hpp"
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+typedef struct _XDisplay Display;
+
+namespace idle {
+
+class IdleDisplay {
+public:
+    // On the X display at DISPLAY, with the display mode `saver`.
+    explicit IdleDisplay(std::string saver);
+    ~IdleDisplay();
+    IdleDisplay(const IdleDisplay&) = delete;
+    IdleDisplay& operator=(const IdleDisplay&) = delete;
+
+    bool connected() const { return dpy_ != nullptr; }
+
+    void show();
+    void hide();
+
+    // The X connection, to wait on; takes what came on it: true if the
+    // monitors are other than those shown.
+    int fd() const;
+    bool monitorsChanged();
+
+    // A child process has ended: true if it was one of the display modes
+    // started, which is then forgotten.
+    bool ended(pid_t pid);
+
+private:
+    Display* dpy_ = nullptr;
+    std::string saver_;
+    unsigned long noCursor_ = 0;
+    std::vector<ScreenRect> monitors_;
+    std::vector<unsigned long> windows_;
+    std::vector<pid_t> savers_;
+};
+
+} // namespace idle

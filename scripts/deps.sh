@@ -56,6 +56,13 @@ screensaver_daemons=(mate-screensaver dbus-daemon libglib2.0-bin)
 if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
   screensaver_daemons+=(xfce4-screensaver xfconf)
 fi
+# kwin's screen locker draws its greeter with Qt's Wayland platform: Qt 5's
+# for kwin 5 (Debian 12), Qt 6's for kwin 6.
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+  kwin_locker=(qtwayland5)
+else
+  kwin_locker=(qt6-wayland)
+fi
 
 case ${1:-} in
   run) packages=("${build[@]}") ;;
@@ -65,7 +72,7 @@ case ${1:-} in
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway swayidle xwayland wayvnc grim
-      mutter kwin-wayland dbus
+      mutter kwin-wayland "${kwin_locker[@]}" dbus
       xscreensaver xscreensaver-gl
       "${screensaver_daemons[@]}")
     ;;

@@ -6,6 +6,7 @@
 // desktop, wrong arguments and its autostart entry.
 
 #include "support/desktop.hpp"
+#include "support/kwin.hpp"
 #include "support/session.hpp"
 #include "support/sway.hpp"
 #include "support/xserver.hpp"
@@ -370,6 +371,25 @@ TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromShowingAndOnceItEndsItShows)
     EXPECT_EQ(count(idle.output(), "showing Ombrix Set"), 1u) << idle.output();
     seat.key();
     EXPECT_GE(gone(seat), 0) << "not gone at a key";
+}
+
+// kwin with its screen locker, which owns org.freedesktop.ScreenSaver:
+// when the session locks, the display goes, and nothing is shown under the
+// lock screen.
+TEST_F(OmbrixIdle, OnKwinTheDisplayGoesWhenTheSessionLocks)
+{
+    auto desktop = std::make_unique<Kwin>(320, 180, 1, true);
+    Kwin& kwin = *desktop;
+    OnDesktop seat(std::move(desktop));
+    Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
+    seat.nudge();
+    ASSERT_EQ(shown(seat).size(), 1u) << idle.output() << idle.errors();
+    kwin.lock();
+    const double took = gone(seat);
+    ASSERT_GE(took, 0) << "still shown 10 s after the lock: " << idle.output();
+    ::testing::Test::RecordProperty("goneAfterLock", std::to_string(took));
+    EXPECT_EQ(count(idle.output(), "the desktop locked: Ombrix Set gone"), 1u) << idle.output();
+    nothingShownFor(seat, now(), 2 * timeout);
 }
 
 // SIGKILL leaves ombrix-idle no moment to take its display away: the X

@@ -4,6 +4,7 @@
 
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
+#include <systemd/sd-bus.h>
 #include <wayland-client.h>
 
 #include <cstring>
@@ -43,7 +44,7 @@ const wl_registry_listener registryListener{global, globalRemoved};
 
 } // namespace
 
-Kwin::Kwin(int width, int height, int outputs) : Desktop("kwin", width, height)
+Kwin::Kwin(int width, int height, int outputs, bool lockScreen) : Desktop("kwin", width, height)
 {
     for (int i = 1; i < outputs; ++i)
         outputs_.push_back({i * width, 0, width, height});
@@ -71,11 +72,13 @@ Kwin::Kwin(int width, int height, int outputs) : Desktop("kwin", width, height)
         for (const std::string& dir : {home() + "/.local", home() + "/.local/share", applications,
                                        home() + "/.config", menus})
             ownedByDesktopUser(dir);
+        std::vector<std::string> command{kwin, "--virtual", "--xwayland", "--output-count", std::to_string(outputs),
+                                         "--width", std::to_string(width), "--height", std::to_string(height)};
+        if (!lockScreen)
+            command.push_back("--no-lockscreen");
+        command.insert(command.end(), {"--", sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"})});
         compositor_ = std::make_unique<Program>(
-            asDesktopUser({kwin, "--virtual", "--xwayland", "--no-lockscreen", "--output-count",
-                           std::to_string(outputs), "--width", std::to_string(width), "--height",
-                           std::to_string(height), "--",
-                           sessionScript({"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"})}),
+            asDesktopUser(command),
             "",
             environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
         const std::vector<std::string> session = awaitSession(3);
@@ -114,6 +117,22 @@ void Kwin::connectInput(const std::string& wayland)
         throw std::runtime_error("kwin offers no fake input of version 4");
     org_kde_kwin_fake_input_authenticate(input_, "Ombrix Set tests", "real input for end-to-end tests");
     sync();
+}
+
+void Kwin::lock()
+{
+    sd_bus* bus = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int result = sd_bus_new(&bus);
+    if (result >= 0 && (result = sd_bus_set_address(bus, busAddress_.c_str())) >= 0 &&
+        (result = sd_bus_set_bus_client(bus, 1)) >= 0 && (result = sd_bus_start(bus)) >= 0)
+        result = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver",
+                                    "Lock", &error, nullptr, "");
+    const std::string why = error.message ? error.message : "error " + std::to_string(-result);
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(bus);
+    if (result < 0)
+        throw std::runtime_error("kwin did not lock: " + why);
 }
 
 void Kwin::disconnectInput()

@@ -11,8 +11,9 @@ struct org_kde_kwin_fake_input;
 
 class Kwin : public Desktop {
 public:
-    // `outputs` virtual outputs of `width` x `height`, side by side.
-    Kwin(int width, int height, int outputs = 1);
+    // `outputs` virtual outputs of `width` x `height`, side by side; with
+    // its screen locker where `lockScreen`, else without.
+    Kwin(int width, int height, int outputs = 1, bool lockScreen = false);
     ~Kwin() override;
 
     void movePointer(int x, int y) override;
@@ -23,6 +24,9 @@ public:
     void sync() override;
     // Alt+F4, KDE Plasma's close shortcut.
     void closeFocused() override;
+    // Locks the session, as Plasma does after its idle time: Lock on
+    // kwin's org.freedesktop.ScreenSaver. Throws if kwin refuses.
+    void lock();
 
 private:
     // Connects to kwin's Wayland display and takes its fake input.

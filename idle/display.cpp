@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -83,6 +84,14 @@ IdleDisplay::~IdleDisplay()
         return;
     hide();
     XCloseDisplay(dpy_);
+    // The display modes have their second to end, as while it runs, and are
+    // waited for.
+    while (!savers_.empty()) {
+        for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;)
+            ended(pid);
+        killLate();
+        poll(nullptr, 0, 10);
+    }
 }
 
 void IdleDisplay::show()
@@ -113,8 +122,12 @@ void IdleDisplay::hide()
 {
     // The display modes end once their windows have gone. Told first, one
     // that has not yet found its window ends quietly.
+    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (const pid_t saver : savers_)
-        kill(saver, SIGTERM);
+        if (std::none_of(ending_.begin(), ending_.end(), [&](const auto& e) { return e.first == saver; })) {
+            kill(saver, SIGTERM);
+            ending_.emplace_back(saver, due);
+        }
     for (const unsigned long window : windows_)
         XDestroyWindow(dpy_, window);
     XSync(dpy_, False);
@@ -144,7 +157,31 @@ bool IdleDisplay::ended(pid_t pid)
     if (found == savers_.end())
         return false;
     savers_.erase(found);
+    ending_.erase(std::remove_if(ending_.begin(), ending_.end(), [&](const auto& e) { return e.first == pid; }),
+                  ending_.end());
     return true;
+}
+
+int IdleDisplay::waitMs() const
+{
+    if (ending_.empty())
+        return -1;
+    const auto first = std::min_element(ending_.begin(), ending_.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; })->second;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void IdleDisplay::killLate()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto late = std::partition(ending_.begin(), ending_.end(), [&](const auto& e) { return e.second > now; });
+    for (auto e = late; e != ending_.end(); ++e) {
+        std::cerr << "ombrix-idle: " << saver_ << " (process " << e->first
+                  << ") did not end within a second of being told: killed\n";
+        kill(e->first, SIGKILL);
+    }
+    ending_.erase(late, ending_.end());
 }
 
 } // namespace idle

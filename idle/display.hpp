@@ -5,7 +5,8 @@
 // desktops (linux/screen_window.hpp); under sway each monitor's output gets
 // the focus before its window is mapped (idle/sway.hpp).
 //
-// Hiding it destroys the windows, which ends the display modes in them; if
+// Hiding it destroys the windows and tells the display modes to end (SIGTERM);
+// one that has not ended a second later is killed (SIGKILL). If
 // ombrix-idle ends in any way, the X server destroys its windows with its
 // connection, and the display modes end the same way. The pointer is never
 // moved: a moved pointer was taken for the user's input on mutter.
@@ -13,7 +14,9 @@
 
 #include "../include/screen_layout.hpp"
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -44,6 +47,11 @@ public:
     // started, which is then forgotten.
     bool ended(pid_t pid);
 
+    // Milliseconds until a display mode told to end is due to be killed, or
+    // -1 if none is; and kills those due.
+    int waitMs() const;
+    void killLate();
+
 private:
     Display* dpy_ = nullptr;
     std::string saver_;
@@ -51,6 +59,8 @@ private:
     std::vector<ScreenRect> monitors_;
     std::vector<unsigned long> windows_;
     std::vector<pid_t> savers_;
+    // The display modes told to end, each with when it is killed.
+    std::vector<std::pair<pid_t, std::chrono::steady_clock::time_point>> ending_;
 };
 
 } // namespace idle

@@ -173,8 +173,11 @@ int main(int argc, char** argv)
                               {lock.sessionFd(), POLLIN, 0},
                               {lock.systemFd(), POLLIN, 0},
                               {display.fd(), POLLIN, 0}};
-            if (poll(waits, 5, watch.waitMs()) < 0 && errno != EINTR)
+            // The nearer of the two; -1, no limit, is the greatest unsigned.
+            const unsigned waitMs = std::min(unsigned(watch.waitMs()), unsigned(display.waitMs()));
+            if (poll(waits, 5, int(waitMs)) < 0 && errno != EINTR)
                 throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
+            display.killLate();
             signalfd_siginfo signal{};
             if ((waits[0].revents & POLLIN) && read(signalFd, &signal, sizeof signal) == sizeof signal) {
                 if (signal.ssi_signo != SIGCHLD)

@@ -72,7 +72,7 @@ case ${1:-} in
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway swayidle xwayland wayvnc grim
-      mutter kwin-wayland "${kwin_locker[@]}" dbus
+      mutter gnome-shell kwin-wayland "${kwin_locker[@]}" dbus
       xscreensaver xscreensaver-gl
       "${screensaver_daemons[@]}")
     ;;

@@ -6,6 +6,7 @@
 // desktop, wrong arguments and its autostart entry.
 
 #include "support/desktop.hpp"
+#include "support/gnome_shell.hpp"
 #include "support/kwin.hpp"
 #include "support/session.hpp"
 #include "support/sway.hpp"
@@ -225,7 +226,11 @@ protected:
         const double windowsGone = now() - start;
         while (!savers().empty() && now() < until)
             sleepFor(0.02);
-        return screen::windowsOfClass(seat.dpy(), "ombrix").empty() && savers().empty() ? windowsGone : -1;
+        const std::size_t windows = screen::windowsOfClass(seat.dpy(), "ombrix").size(), modes = savers().size();
+        if (windows > 0 || modes > 0)
+            std::cout << "left after 10 s: " << windows << " windows of ombrix-idle's, " << modes
+                      << " display modes\n";
+        return windows == 0 && modes == 0 ? windowsGone : -1;
     }
 
     // Nothing shown for the first `seconds` after `since`.
@@ -392,6 +397,25 @@ TEST_F(OmbrixIdle, OnKwinTheDisplayGoesWhenTheSessionLocks)
     nothingShownFor(seat, now(), 2 * timeout);
 }
 
+// GNOME Shell itself, whose screen shield says ActiveChanged as org.gnome.ScreenSaver: when
+// the screen locks, the display goes, and nothing is shown under the lock
+// screen.
+TEST_F(OmbrixIdle, OnGnomeShellTheDisplayGoesWhenTheScreenLocks)
+{
+    auto desktop = std::make_unique<GnomeShell>(320, 180);
+    GnomeShell& shell = *desktop;
+    OnDesktop seat(std::move(desktop));
+    Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
+    seat.nudge();
+    ASSERT_EQ(shown(seat).size(), 1u) << idle.output() << idle.errors();
+    shell.lock();
+    const double took = gone(seat);
+    ASSERT_GE(took, 0) << "still shown 10 s after the lock: " << idle.output();
+    ::testing::Test::RecordProperty("goneAfterLock", std::to_string(took));
+    EXPECT_EQ(count(idle.output(), "the desktop locked: Ombrix Set gone"), 1u) << idle.output();
+    nothingShownFor(seat, now(), 2 * timeout);
+}
+
 // SIGKILL leaves ombrix-idle no moment to take its display away: the X
 // server destroys its windows with its connection, and the display modes in
 // them end.
@@ -404,6 +428,51 @@ TEST_F(OmbrixIdle, KilledItsDisplayGoesWithIt)
     const double took = gone(seat);
     EXPECT_GE(took, 0) << "the display outlived ombrix-idle";
     ::testing::Test::RecordProperty("goneAfterSigkill", std::to_string(took));
+}
+
+// A display mode that does not end when told, SIGTERM, is killed a second
+// later: here one that ignores SIGTERM, found beside a copy of ombrix-idle.
+TEST_F(OmbrixIdle, ADisplayModeThatIgnoresBeingToldToEndIsKilled)
+{
+    const std::string dir = scratchDirectory("idle-stubborn");
+    std::filesystem::copy_file(idleProgram(), dir + "/ombrix-idle");
+    const std::string started = dir + "/started";
+    std::ofstream(dir + "/ombrix-saver") << "#!/bin/sh\necho $$ >>" << started
+                                         << "\ntrap '' TERM\nwhile :; do sleep 0.1; done\n";
+    std::filesystem::permissions(dir + "/ombrix-saver", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    OnX seat;
+    Program idle({dir + "/ombrix-idle", "1"}, seat.display(), seat.environment());
+    std::vector<pid_t> savers;
+    for (const double until = now() + 30; savers.size() < seat.monitors().size() && now() < until; sleepFor(0.05)) {
+        std::ifstream in(started);
+        savers.assign(std::istream_iterator<pid_t>(in), std::istream_iterator<pid_t>());
+    }
+    ASSERT_EQ(savers.size(), seat.monitors().size()) << idle.output() << idle.errors();
+    seat.key();
+    const double until = now() + 10;
+    while (std::any_of(savers.begin(), savers.end(), [](pid_t p) { return kill(p, 0) == 0; }) && now() < until)
+        sleepFor(0.05);
+    for (const pid_t saver : savers)
+        if (kill(saver, 0) == 0) {
+            ADD_FAILURE() << "display mode " << saver << " still runs 10 s after a key";
+            kill(saver, SIGKILL);
+        }
+    EXPECT_EQ(count(idle.errors(), "did not end within a second of being told: killed"), savers.size())
+        << idle.errors();
+
+    // Ended itself, it leaves none behind either, those it started since
+    // included.
+    kill(idle.pid(), SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(idle.waitExit(10, status)) << "SIGTERM did not end it";
+    std::ifstream in(started);
+    for (std::istream_iterator<pid_t> saver(in), end; saver != end; ++saver)
+        if (kill(*saver, 0) == 0) {
+            ADD_FAILURE() << "display mode " << *saver << " left running by ombrix-idle";
+            kill(*saver, SIGKILL);
+        }
+    std::filesystem::remove_all(dir);
 }
 
 // ombrix-idle with `args` and `env` (and no DISPLAY), run to its end; false

@@ -5,6 +5,7 @@
 #include "sway.hpp"
 
 #include <X11/Xlib.h>
+#include <systemd/sd-bus.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -134,23 +135,44 @@ std::vector<std::pair<std::string, std::string>> Desktop::sessionEnvironment() c
 
 std::string Desktop::startSessionBus()
 {
+    bus_ = startBus(runtime_ + "/bus");
+    busAddress_ = "unix:path=" + runtime_ + "/bus";
+    return busAddress_;
+}
+
+std::unique_ptr<Program> Desktop::startBus(const std::string& socket) const
+{
     // A session bus lets only its own user's programs in: this one lets the
     // tests' in too, which run as root.
-    const std::string socket = runtime_ + "/bus", config = home_ + "/bus.conf";
+    const std::string config = home_ + "/bus.conf";
     std::ofstream(config) << "<busconfig>\n"
                           << "  <include>/usr/share/dbus-1/session.conf</include>\n"
                           << "  <policy context=\"default\"><allow user=\"root\"/></policy>\n"
                           << "</busconfig>\n";
-    bus_ = std::make_unique<Program>(
+    auto bus = std::make_unique<Program>(
         asDesktopUser({"dbus-daemon", "--config-file=" + config, "--nofork", "--address=unix:path=" + socket}), "",
         environment());
     const double until = now() + 30;
-    while (!std::filesystem::exists(socket) && bus_->running() && now() < until)
+    while (!std::filesystem::exists(socket) && bus->running() && now() < until)
         sleepFor(0.05);
     if (!std::filesystem::exists(socket))
-        throw std::runtime_error("the session bus did not come up: " + bus_->errors());
-    busAddress_ = "unix:path=" + socket;
-    return busAddress_;
+        throw std::runtime_error("a bus of the desktop's did not come up: " + bus->errors());
+    return bus;
+}
+
+void Desktop::callSessionBus(const char* service, const char* path, const char* interface, const char* method) const
+{
+    sd_bus* bus = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int result = sd_bus_new(&bus);
+    if (result >= 0 && (result = sd_bus_set_address(bus, busAddress_.c_str())) >= 0 &&
+        (result = sd_bus_set_bus_client(bus, 1)) >= 0 && (result = sd_bus_start(bus)) >= 0)
+        result = sd_bus_call_method(bus, service, path, interface, method, &error, nullptr, "");
+    const std::string why = error.message ? error.message : "error " + std::to_string(-result);
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(bus);
+    if (result < 0)
+        throw std::runtime_error(std::string(interface) + "." + method + " failed: " + why);
 }
 
 std::string Desktop::sessionScript(const std::vector<std::string>& variables, Lasting lasting) const

@@ -82,6 +82,12 @@ protected:
     // Starts a D-Bus session bus of the desktop's user, for a compositor that
     // wants one, and returns its address.
     std::string startSessionBus();
+    // Starts a bus of that kind at `socket`, for a compositor that wants
+    // another (GNOME Shell a system bus).
+    std::unique_ptr<Program> startBus(const std::string& socket) const;
+    // Calls `method`, with no arguments, on the session bus; throws, saying
+    // why, if it fails.
+    void callSessionBus(const char* service, const char* path, const char* interface, const char* method) const;
 
     // A script of the desktop's user that a compositor runs once it is up:
     // it writes the named variables of the compositor's clients, one a line,

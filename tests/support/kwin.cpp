@@ -4,7 +4,6 @@
 
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
-#include <systemd/sd-bus.h>
 #include <wayland-client.h>
 
 #include <cstring>
@@ -121,18 +120,7 @@ void Kwin::connectInput(const std::string& wayland)
 
 void Kwin::lock()
 {
-    sd_bus* bus = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int result = sd_bus_new(&bus);
-    if (result >= 0 && (result = sd_bus_set_address(bus, busAddress_.c_str())) >= 0 &&
-        (result = sd_bus_set_bus_client(bus, 1)) >= 0 && (result = sd_bus_start(bus)) >= 0)
-        result = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver",
-                                    "Lock", &error, nullptr, "");
-    const std::string why = error.message ? error.message : "error " + std::to_string(-result);
-    sd_bus_error_free(&error);
-    sd_bus_flush_close_unref(bus);
-    if (result < 0)
-        throw std::runtime_error("kwin did not lock: " + why);
+    callSessionBus("org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver", "Lock");
 }
 
 void Kwin::disconnectInput()

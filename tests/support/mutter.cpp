@@ -34,43 +34,10 @@ Mutter::Mutter(int width, int height, OutputSize second) : Desktop("mutter", wid
                                                 environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
         const std::vector<std::string> session = awaitSession(3);
         waylandDisplay_ = session[2];
-
-        if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
-            sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)
-            throw std::runtime_error("cannot connect to mutter's session bus at " + address);
-        // mutter may run the session script before it owns its remote
-        // desktop's name on the bus (seen on a busy machine): until it does,
-        // the bus answers that no one provides the name.
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        sd_bus_message* reply = nullptr;
-        int result;
-        const double until = now() + 30;
-        while ((result = sd_bus_call_method(bus_, service, "/org/gnome/Mutter/RemoteDesktop", service,
-                                            "CreateSession", &error, &reply, "")) < 0 &&
-               sd_bus_error_has_names(&error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER) &&
-               now() < until) {
-            sd_bus_error_free(&error);
-            sleepFor(0.1);
-        }
-        const char* path = nullptr;
-        if (result < 0 || sd_bus_message_read(reply, "o", &path) < 0) {
-            const std::string message = why(error, result);
-            sd_bus_error_free(&error);
-            throw std::runtime_error("no remote desktop session from mutter: " + message);
-        }
-        session_ = path;
-        sd_bus_message_unref(reply);
-        call("Start", "");
-
-        // mutter 43 loses the first key of a session (a press and release of
-        // Escape never reached the program): a Shift first, with no window
-        // to take it.
-        tap(XK_Shift_L);
+        startInput();
         connectX(session[0], session[1]);
     } catch (...) {
-        if (bus_)
-            sd_bus_flush_close_unref(bus_);
-        bus_ = nullptr;
+        endInput();
         endCompositor();
         throw;
     }
@@ -78,9 +45,51 @@ Mutter::Mutter(int width, int height, OutputSize second) : Desktop("mutter", wid
 
 Mutter::~Mutter()
 {
-    // Closing the connection ends the remote desktop session.
-    sd_bus_flush_close_unref(bus_);
+    endInput();
     endCompositor();
+}
+
+void Mutter::startInput()
+{
+    if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, busAddress_.c_str()) < 0 ||
+        sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)
+        throw std::runtime_error("cannot connect to mutter's session bus at " + busAddress_);
+    // mutter may run the session script before it owns its remote desktop's
+    // name on the bus (seen on a busy machine): until it does, the bus
+    // answers that no one provides the name.
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int result;
+    const double until = now() + 60;
+    while ((result = sd_bus_call_method(bus_, service, "/org/gnome/Mutter/RemoteDesktop", service, "CreateSession",
+                                        &error, &reply, "")) < 0 &&
+           sd_bus_error_has_names(&error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER) &&
+           now() < until) {
+        sd_bus_error_free(&error);
+        sleepFor(0.1);
+    }
+    const char* path = nullptr;
+    if (result < 0 || sd_bus_message_read(reply, "o", &path) < 0) {
+        const std::string message = why(error, result);
+        sd_bus_error_free(&error);
+        throw std::runtime_error("no remote desktop session from mutter: " + message);
+    }
+    session_ = path;
+    sd_bus_message_unref(reply);
+    call("Start", "");
+
+    // mutter 43 loses the first key of a session (a press and release of
+    // Escape never reached the program): a Shift first, with no window to
+    // take it.
+    tap(XK_Shift_L);
+}
+
+// Closing the connection ends the remote desktop session.
+void Mutter::endInput()
+{
+    if (bus_)
+        sd_bus_flush_close_unref(bus_);
+    bus_ = nullptr;
 }
 
 template <typename... Args>

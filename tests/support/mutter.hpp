@@ -24,13 +24,23 @@ public:
     // Alt+F4, GNOME's close shortcut.
     void closeFocused() override;
 
-private:
+protected:
+    // For GNOME Shell, which is mutter with GNOME's shell in it: it starts
+    // itself, then startInput().
+    Mutter(const std::string& name, int width, int height) : Desktop(name, width, height) {}
+    // The remote desktop session on the session bus, started; and its end.
+    void startInput();
+    void endInput();
+
     // Calls a method of the remote desktop session with `signature` and its
     // arguments; throws, saying why, if it fails.
     template <typename... Args>
     void call(const char* method, const char* signature, Args... args);
 
+    // The connection to the session bus that holds the session.
     sd_bus* bus_ = nullptr;
-    std::string session_;
     RelativePointer pointer_;
+
+private:
+    std::string session_;
 };

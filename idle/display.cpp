@@ -84,7 +84,7 @@ IdleDisplay::~IdleDisplay()
         return;
     hide();
     XCloseDisplay(dpy_);
-    // The display modes have their second to end, as while it runs, and are
+    // The display modes have their 5 s to end, as while it runs, and are
     // waited for.
     while (!savers_.empty()) {
         for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;)
@@ -122,7 +122,9 @@ void IdleDisplay::hide()
 {
     // The display modes end once their windows have gone. Told first, one
     // that has not yet found its window ends quietly.
-    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // Ending takes a display mode the rest of its frame; on a busy machine,
+    // with llvmpipe, more than a second at times (Debian 13, Xorg).
+    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (const pid_t saver : savers_)
         if (std::none_of(ending_.begin(), ending_.end(), [&](const auto& e) { return e.first == saver; })) {
             kill(saver, SIGTERM);
@@ -178,7 +180,7 @@ void IdleDisplay::killLate()
     const auto late = std::partition(ending_.begin(), ending_.end(), [&](const auto& e) { return e.second > now; });
     for (auto e = late; e != ending_.end(); ++e) {
         std::cerr << "ombrix-idle: " << saver_ << " (process " << e->first
-                  << ") did not end within a second of being told: killed\n";
+                  << ") did not end within 5 s of being told: killed\n";
         kill(e->first, SIGKILL);
     }
     ending_.erase(late, ending_.end());

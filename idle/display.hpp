@@ -6,7 +6,7 @@
 // the focus before its window is mapped (idle/sway.hpp).
 //
 // Hiding it destroys the windows and tells the display modes to end (SIGTERM);
-// one that has not ended a second later is killed (SIGKILL). If
+// one that has not ended 5 s later is killed (SIGKILL). If
 // ombrix-idle ends in any way, the X server destroys its windows with its
 // connection, and the display modes end the same way. The pointer is never
 // moved: a moved pointer was taken for the user's input on mutter.

@@ -21,22 +21,13 @@ namespace {
 const char magic[] = "i3-ipc";
 constexpr std::size_t magicSize = sizeof magic - 1;
 
-bool writeAll(int fd, const char* data, std::size_t size)
+// Moves all `size` bytes of `data` with `io`, read or write, in as many calls
+// as it takes.
+template <typename Byte, typename Io>
+bool whole(Io io, int fd, Byte* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-bool readAll(int fd, char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = read(fd, data, size);
+        const ssize_t n = io(fd, data, size);
         if (n <= 0)
             return false;
         data += n;
@@ -75,12 +66,12 @@ std::string SwayIpc::ask(unsigned type, const std::string& payload)
     message.append(reinterpret_cast<const char*>(header), sizeof header);
     message += payload;
     char answerHeader[magicSize + sizeof header];
-    if (!writeAll(fd_, message.data(), message.size()) || !readAll(fd_, answerHeader, sizeof answerHeader))
+    if (!whole(write, fd_, message.data(), message.size()) || !whole(read, fd_, answerHeader, sizeof answerHeader))
         return "";
     std::uint32_t answer[2];
     std::memcpy(answer, answerHeader + magicSize, sizeof answer);
     std::string body(answer[0], '\0');
-    if (!readAll(fd_, body.data(), body.size()))
+    if (!whole(read, fd_, body.data(), body.size()))
         return "";
     return body;
 }

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -317,6 +318,20 @@ protected:
         std::filesystem::remove(swapCount);
         EXPECT_EQ(idle.errors().find("ombrix-idle:"), std::string::npos) << "a complaint: " << idle.errors();
     }
+    // Shown on `seat`, the display goes when `lock` locks the desktop, and
+    // nothing is shown under the lock screen.
+    static void goesWhenTheDesktopLocks(Seat& seat, const std::function<void()>& lock)
+    {
+        Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
+        seat.nudge();
+        ASSERT_EQ(shown(seat).size(), 1u) << idle.output() << idle.errors();
+        lock();
+        const double took = gone(seat);
+        ASSERT_GE(took, 0) << "still shown 10 s after the lock: " << idle.output();
+        ::testing::Test::RecordProperty("goneAfterLock", std::to_string(took));
+        EXPECT_EQ(count(idle.output(), "the desktop locked: Ombrix Set gone"), 1u) << idle.output();
+        nothingShownFor(seat, now(), 2 * timeout);
+    }
 };
 
 TEST_F(OmbrixIdle, OnTwoMonitorsOfXMitScreenSaverShowsEachTheModelsPictureUntilAnyInput)
@@ -378,42 +393,23 @@ TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromShowingAndOnceItEndsItShows)
     EXPECT_GE(gone(seat), 0) << "not gone at a key";
 }
 
-// kwin with its screen locker, which owns org.freedesktop.ScreenSaver:
-// when the session locks, the display goes, and nothing is shown under the
-// lock screen.
+// kwin with its screen locker, which owns org.freedesktop.ScreenSaver.
 TEST_F(OmbrixIdle, OnKwinTheDisplayGoesWhenTheSessionLocks)
 {
     auto desktop = std::make_unique<Kwin>(320, 180, 1, true);
     Kwin& kwin = *desktop;
     OnDesktop seat(std::move(desktop));
-    Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
-    seat.nudge();
-    ASSERT_EQ(shown(seat).size(), 1u) << idle.output() << idle.errors();
-    kwin.lock();
-    const double took = gone(seat);
-    ASSERT_GE(took, 0) << "still shown 10 s after the lock: " << idle.output();
-    ::testing::Test::RecordProperty("goneAfterLock", std::to_string(took));
-    EXPECT_EQ(count(idle.output(), "the desktop locked: Ombrix Set gone"), 1u) << idle.output();
-    nothingShownFor(seat, now(), 2 * timeout);
+    goesWhenTheDesktopLocks(seat, [&] { kwin.lock(); });
 }
 
-// GNOME Shell itself, whose screen shield says ActiveChanged as org.gnome.ScreenSaver: when
-// the screen locks, the display goes, and nothing is shown under the lock
-// screen.
+// GNOME Shell itself, whose screen shield says ActiveChanged as
+// org.gnome.ScreenSaver.
 TEST_F(OmbrixIdle, OnGnomeShellTheDisplayGoesWhenTheScreenLocks)
 {
     auto desktop = std::make_unique<GnomeShell>(320, 180);
     GnomeShell& shell = *desktop;
     OnDesktop seat(std::move(desktop));
-    Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
-    seat.nudge();
-    ASSERT_EQ(shown(seat).size(), 1u) << idle.output() << idle.errors();
-    shell.lock();
-    const double took = gone(seat);
-    ASSERT_GE(took, 0) << "still shown 10 s after the lock: " << idle.output();
-    ::testing::Test::RecordProperty("goneAfterLock", std::to_string(took));
-    EXPECT_EQ(count(idle.output(), "the desktop locked: Ombrix Set gone"), 1u) << idle.output();
-    nothingShownFor(seat, now(), 2 * timeout);
+    goesWhenTheDesktopLocks(seat, [&] { shell.lock(); });
 }
 
 // SIGKILL leaves ombrix-idle no moment to take its display away: the X
@@ -430,8 +426,8 @@ TEST_F(OmbrixIdle, KilledItsDisplayGoesWithIt)
     ::testing::Test::RecordProperty("goneAfterSigkill", std::to_string(took));
 }
 
-// A display mode that does not end when told, SIGTERM, is killed a second
-// later: here one that ignores SIGTERM, found beside a copy of ombrix-idle.
+// A display mode that does not end when told, SIGTERM, is killed 5 s later:
+// here one that ignores SIGTERM, found beside a copy of ombrix-idle.
 TEST_F(OmbrixIdle, ADisplayModeThatIgnoresBeingToldToEndIsKilled)
 {
     const std::string dir = scratchDirectory("idle-stubborn");
@@ -458,7 +454,7 @@ TEST_F(OmbrixIdle, ADisplayModeThatIgnoresBeingToldToEndIsKilled)
             ADD_FAILURE() << "display mode " << saver << " still runs 10 s after a key";
             kill(saver, SIGKILL);
         }
-    EXPECT_EQ(count(idle.errors(), "did not end within a second of being told: killed"), savers.size())
+    EXPECT_EQ(count(idle.errors(), "did not end within 5 s of being told: killed"), savers.size())
         << idle.errors();
 
     // Ended itself, it leaves none behind either, those it started since

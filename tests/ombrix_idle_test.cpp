@@ -234,6 +234,20 @@ protected:
         return windows == 0 && modes == 0 ? windowsGone : -1;
     }
 
+    // The ids of ombrix-idle's windows, as listed and as found by shown().
+    static std::vector<unsigned long> windowIds(const Seat& seat)
+    {
+        return ids(screen::windowsOfClass(seat.dpy(), "ombrix"));
+    }
+    static std::vector<unsigned long> ids(const std::vector<screen::WindowInfo>& windows)
+    {
+        std::vector<unsigned long> found;
+        for (const screen::WindowInfo& w : windows)
+            found.push_back(w.id);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     // Nothing shown for the first `seconds` after `since`.
     static void nothingShownFor(const Seat& seat, double since, double seconds)
     {
@@ -289,6 +303,8 @@ protected:
                 windows = shown(seat);
                 ASSERT_EQ(windows.size(), seat.monitors().size()) << idle.output() << idle.errors();
             }
+            ASSERT_EQ(windowIds(seat), ids(windows)) << "the display did not stay until " << inputs[i].first << ": "
+                                                     << idle.output();
             const double upFor = now() - (active + timeout);
             (seat.*inputs[i].second)();
             active = now();
@@ -388,6 +404,28 @@ TEST_F(OmbrixIdle, OnSwayAnIdleInhibitorKeepsItFromShowingAndOnceItEndsItShows)
 
     screen::destroyWindow(seat.dpy(), window);
     ASSERT_EQ(shown(seat).size(), 1u) << "not shown once the inhibitor ended: " << idle.output();
+    EXPECT_EQ(count(idle.output(), "showing Ombrix Set"), 1u) << idle.output();
+    seat.key();
+    EXPECT_GE(gone(seat), 0) << "not gone at a key";
+}
+
+// With no input the display stays, the same windows and display modes,
+// here for a minute on mutter, which took a moved pointer or a full-screen
+// change for the user's return; then a key ends it.
+TEST_F(OmbrixIdle, OnMutterWithNoInputItStaysAMinuteUntilAKey)
+{
+    OnDesktop seat("mutter");
+    Program idle({idleProgram(), std::to_string(timeout)}, seat.display(), seat.environment());
+    seat.nudge();
+    const std::vector<unsigned long> windows = ids(shown(seat));
+    ASSERT_EQ(windows.size(), 1u) << idle.output() << idle.errors();
+    const std::vector<pid_t> modes = savers();
+    const double since = now();
+    while (now() < since + 60) {
+        ASSERT_EQ(windowIds(seat), windows) << "gone with no input " << now() - since << " s after shown";
+        ASSERT_EQ(savers(), modes) << "display modes changed with no input";
+        sleepFor(0.5);
+    }
     EXPECT_EQ(count(idle.output(), "showing Ombrix Set"), 1u) << idle.output();
     seat.key();
     EXPECT_GE(gone(seat), 0) << "not gone at a key";

@@ -4,7 +4,9 @@
 //  - the real program's time to its first presented frame and its peak
 //    resident memory, on a virtual X server, ended by Escape;
 //  - the animation clock's catch-up of long stalls, constant-time against
-//    stepping one at a time.
+//    stepping one at a time;
+//  - the processor time a minute of showing it takes: the real program, the
+//    display mode in a window of the screen's size, and ombrix-idle's display.
 // Writes a Markdown report and a data file for the frame-rate plot.
 
 #include "../include/animation_clock.hpp"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +52,10 @@ struct Options {
     double seconds = 1.0;  // per program per round
     int starts = 5;        // starts of the real program per screen size
     int clockRounds = 3;   // stepping through a 30-day stall one step at a time takes seconds
+    std::vector<std::pair<int, int>> costSizes{{128, 72}, {1920, 1080}};
+    int costRounds = 3;
+    double costSeconds = 10;  // measured per way of showing it per round
+    bool costOnly = false;
 };
 
 struct Stats {
@@ -275,6 +283,99 @@ Start startOnce(const std::string& path, int width, int height)
     return {firstFrame, peak / 1024.0, ended};
 }
 
+// ---- processor time of each way of showing it ------------------------------
+
+// Processor time (user and system, every thread) of process `pid` and of its
+// children, in clock ticks.
+long ticksOf(pid_t pid)
+{
+    long ticks = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename();
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        if (name.find_first_not_of("0123456789") != std::string::npos || !std::getline(in, line) ||
+            line.rfind(')') == std::string::npos)
+            continue;
+        // The fields after the name: state, parent, ..., user time (11th), system time.
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        const std::vector<std::string> f{std::istream_iterator<std::string>(rest), {}};
+        if (f.size() > 12 && (std::stol(name) == pid || std::stol(f[1]) == pid))
+            ticks += std::stol(f[11]) + std::stol(f[12]);
+    }
+    return ticks;
+}
+
+// Processor seconds a minute that `command` takes, with its children, on a
+// virtual X server of `width` x `height`, measured once it shows the picture.
+double processorPerMinute(const std::vector<std::string>& command,
+                          const std::vector<std::pair<std::string, std::string>>& env, int width, int height,
+                          double seconds)
+{
+    XServer server(width, height);
+    Display* dpy = server.connection();
+    const std::vector<unsigned long> empty = middle(dpy, width, height);
+    std::vector<std::string> withRoot = command;
+    for (std::string& a : withRoot)
+        if (a == "ROOT")
+            a = std::to_string(DefaultRootWindow(dpy));
+    Program program(withRoot, server.display(), env);
+    const double start = now();
+    while (!presented(middle(dpy, width, height), empty))
+        if (now() - start > 60 || !program.running())
+            throw std::runtime_error(command[0] + " showed no picture: " + program.errors());
+        else
+            sleepFor(0.01);
+    sleepFor(1.0);
+    const long before = ticksOf(program.pid());
+    const double from = now();
+    sleepFor(seconds);
+    const long ticks = ticksOf(program.pid()) - before;
+    const double wall = now() - from;
+    kill(program.pid(), SIGTERM);
+    int status = 0;
+    program.waitExit(10, status);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK)) / wall * 60;
+}
+
+// The table of processor time a minute, each way of showing it taking turns
+// in each round.
+std::string costTable(const Options& o)
+{
+    const std::filesystem::path dir = std::filesystem::path(o.program).parent_path();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> ways{
+        {"ombrix", {o.program}},
+        {"ombrix-saver in a window of the screen's size", {(dir / "ombrix-saver").string(), "--window-id", "ROOT"}},
+        {"ombrix-idle's display", {(dir / "ombrix-idle").string(), "1"}}};
+    const std::vector<std::pair<std::string, std::string>> env{
+        {"WAYLAND_DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+
+    std::ostringstream md;
+    md << "### Processor time a minute of showing it\n\n"
+       << "User and system time of the program and of the display modes it runs (every thread of Mesa's llvmpipe "
+          "included), per minute of showing the picture on a virtual X server; the X server's own is not counted. "
+          "Measured for "
+       << o.costSeconds << " s once the picture shows; median (min–max) of " << o.costRounds
+       << " rounds, the ways taking turns. 60 s is one core all the time.\n\n"
+       << "| screen | way | processor s / min | ÷ ombrix's |\n|---|---|---|---|\n";
+    for (const auto& [w, h] : o.costSizes) {
+        std::vector<std::vector<double>> seconds(ways.size()), ratio(ways.size());
+        for (int r = 0; r < o.costRounds; ++r)
+            for (std::size_t k = 0; k < ways.size(); ++k) {
+                std::cerr << "cost of " << ways[k].first << " at " << w << "x" << h << ", round " << r + 1 << "\n";
+                seconds[k].push_back(processorPerMinute(ways[k].second, env, w, h, o.costSeconds));
+            }
+        for (std::size_t k = 0; k < ways.size(); ++k) {
+            for (int r = 0; r < o.costRounds; ++r)
+                ratio[k].push_back(seconds[k][r] / seconds[0][r]);
+            md << "| " << w << "x" << h << " | " << ways[k].first << " | " << cell(stats(seconds[k]), 1) << " | "
+               << cell(stats(ratio[k]), 3) << " |\n";
+        }
+    }
+    return md.str();
+}
+
 // ---- the animation clock ---------------------------------------------------
 
 bool same(const AnimationAdvance& a, const AnimationAdvance& b)
@@ -314,7 +415,13 @@ Options parse(int argc, char** argv)
             std::string size;
             while (std::getline(list, size, ','))
                 o.sizes.emplace_back(std::stoi(size), std::stoi(size.substr(size.find('x') + 1)));
-        } else if (arg == "--also") {
+        } else if (arg == "--cost-rounds")
+            o.costRounds = std::stoi(value());
+        else if (arg == "--cost-seconds")
+            o.costSeconds = std::stod(value());
+        else if (arg == "--cost-only")
+            o.costOnly = true;
+        else if (arg == "--also") {
             const std::string v = value();
             o.also.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
         } else
@@ -322,12 +429,19 @@ Options parse(int argc, char** argv)
     }
     if (o.literal.empty() || o.program.empty() || o.outDir.empty())
         throw std::runtime_error("usage: ombrix_bench --literal FILE --program EXE --out DIR [--rounds N] "
-                                 "[--seconds S] [--starts N] [--clock-rounds N] [--sizes WxH,...] [--also NAME=FILE ...]");
+                                 "[--seconds S] [--starts N] [--clock-rounds N] [--sizes WxH,...] [--also NAME=FILE ...] "
+                                 "[--cost-rounds N] [--cost-seconds S] [--cost-only]");
     return o;
 }
 
 int run(const Options& o)
 {
+    if (o.costOnly) {
+        const std::string md = costTable(o);
+        std::ofstream(o.outDir + "/cost.md") << md;
+        std::cout << md;
+        return 0;
+    }
     std::vector<Fragment> programs{{"literal", readFile(o.literal)}, {"shipped", ombrix}};
     for (const auto& [name, file] : o.also)
         programs.push_back({name, readFile(file)});
@@ -437,6 +551,7 @@ int run(const Options& o)
            << " | " << fixed(rs.median, 0) << " (" << fixed(rs.min, 0) << "–" << fixed(rs.max, 0) << ") |\n";
     }
 
+    md << "\n" << costTable(o);
     std::ofstream(o.outDir + "/measured.md") << md.str();
     std::cout << md.str();
     return 0;

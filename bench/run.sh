@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmark (in build-bench/, or $BUILD_DIR) and measures on this
 # machine: the shipped fragment program against the literal baseline, the real
-# program's first frame and peak memory, and the animation clock's catch-up.
+# program's first frame and peak memory, the animation clock's catch-up, and
+# the processor time a minute of the program, the display mode and
+# ombrix-idle's display.
 # Rewrites the measured part of bench/RESULTS.md and draws bench/fps.png.
 # Extra arguments go to the benchmark, e.g. --rounds 11 or
 # --also name=file.frag to put another fragment program in the turns.
@@ -12,7 +14,7 @@ scripts/deps.sh bench
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBRIX_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target ombrix ombrix_bench >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target ombrix ombrix-saver ombrix-idle ombrix_bench >/dev/null
 
 out="$build/bench/results"
 mkdir -p "$out"

@@ -139,7 +139,11 @@ GnomeShell::GnomeShell(int width, int height) : Mutter("gnome-shell", width, hei
                 // (1 to 3 starts in 10 here) the child waits forever for a lock
                 // another thread held at the fork, and GNOME Shell for the
                 // child. Only then is it started again.
+                // The child is ended in any case: it holds GNOME Shell's
+                // sockets, and Xwayland's with them.
                 const pid_t stuck = stuckChild(compositor_->pid());
+                if (stuck != 0)
+                    kill(stuck, SIGKILL);
                 if (stuck == 0 || attempt == 5)
                     throw;
                 std::cerr << "GNOME Shell hung at its start, in a child it forked and that never started its "
@@ -148,7 +152,6 @@ GnomeShell::GnomeShell(int width, int height) : Mutter("gnome-shell", width, hei
                 if (dpy_)
                     XCloseDisplay(dpy_);
                 dpy_ = nullptr;
-                kill(stuck, SIGKILL);
                 kill(compositor_->pid(), SIGKILL);
                 int status;
                 compositor_->waitExit(10, status);

@@ -121,9 +121,9 @@ void IdleDisplay::show()
 void IdleDisplay::hide()
 {
     // The display modes end once their windows have gone. Told first, one
-    // that has not yet found its window ends quietly.
-    // Ending takes a display mode the rest of its frame; on a busy machine,
-    // with llvmpipe, more than a second at times (Debian 13, Xorg).
+    // that has not yet found its window ends quietly. Ending takes one the
+    // rest of its frame: on a busy machine, with llvmpipe, more than a second
+    // at times (Debian 13, Xorg).
     const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (const pid_t saver : savers_)
         if (std::none_of(ending_.begin(), ending_.end(), [&](const auto& e) { return e.first == saver; })) {

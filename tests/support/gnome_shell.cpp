@@ -12,8 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include <csignal>
-
+#include <signal.h>
 #include <unistd.h>
 
 // GDM's version, on the system bus at `address`, from a thread of its own.
@@ -60,16 +59,16 @@ private:
 
 namespace {
 
-// The X display whose lock file names the process `pid`, which made it for
+// The X display whose lock file names the compositor, which made it for
 // Xwayland, once its socket is there; empty if none within a minute.
-std::string displayOf(pid_t pid, Program& compositor)
+std::string displayOf(Program& compositor)
 {
     const double until = now() + 60;
     while (now() < until && compositor.running()) {
         for (int n = 0; n < 64; ++n) {
             std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
             pid_t owner = 0;
-            if (lock >> owner && owner == pid &&
+            if (lock >> owner && owner == compositor.pid() &&
                 std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
                 return ":" + std::to_string(n);
         }
@@ -138,9 +137,9 @@ GnomeShell::GnomeShell(int width, int height) : Mutter("gnome-shell", width, hei
                 // in the child before it starts the program there: at times
                 // (1 to 3 starts in 10 here) the child waits forever for a lock
                 // another thread held at the fork, and GNOME Shell for the
-                // child. Only then is it started again.
-                // The child is ended in any case: it holds GNOME Shell's
-                // sockets, and Xwayland's with them.
+                // child. Only then is it started again; the child is ended
+                // in any case, since it holds GNOME Shell's sockets, and
+                // Xwayland's with them.
                 const pid_t stuck = stuckChild(compositor_->pid());
                 if (stuck != 0)
                     kill(stuck, SIGKILL);
@@ -170,7 +169,7 @@ void GnomeShell::start()
     // It runs no session command: Xwayland's display is the one whose lock
     // file it wrote, its cookie the last one it wrote in its runtime
     // directory.
-    const std::string display = displayOf(compositor_->pid(), *compositor_);
+    const std::string display = displayOf(*compositor_);
     if (display.empty())
         throw std::runtime_error("GNOME Shell made no X display for Xwayland");
     std::string cookie;

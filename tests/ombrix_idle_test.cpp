@@ -107,8 +107,9 @@ struct OnX : Seat {
 };
 
 // A Wayland desktop of two outputs of different sizes (kwin's are of one
-// size), input through the compositor; on sway the picture of each output
-// through grim.
+// size), input through the compositor; the picture of each output as the
+// compositor takes it, where the tests can have it (sway's grim, kwin's
+// screenshot service).
 struct OnDesktop : Seat {
     std::unique_ptr<Desktop> desktop;
     int x = 100;
@@ -146,9 +147,8 @@ struct OnDesktop : Seat {
     }
     std::vector<std::uint8_t> shows(std::size_t i, unsigned long window) const override
     {
-        if (const Sway* sway = dynamic_cast<const Sway*>(desktop.get()))
-            return sway->captureOutput(i);
-        return Seat::shows(i, window);
+        std::vector<std::uint8_t> shot = desktop->captureOutput(i);
+        return shot.empty() ? Seat::shows(i, window) : shot;
     }
 };
 

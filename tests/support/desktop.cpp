@@ -160,14 +160,22 @@ std::unique_ptr<Program> Desktop::startBus(const std::string& socket) const
     return bus;
 }
 
-void Desktop::callSessionBus(const char* service, const char* path, const char* interface, const char* method) const
+sd_bus* Desktop::connectBus(const std::string& address)
 {
     sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0 || sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_start(bus) < 0) {
+        sd_bus_flush_close_unref(bus);
+        throw std::runtime_error("cannot connect to the bus at " + address);
+    }
+    return bus;
+}
+
+void Desktop::callSessionBus(const char* service, const char* path, const char* interface, const char* method) const
+{
+    sd_bus* bus = connectBus(busAddress_);
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    int result = sd_bus_new(&bus);
-    if (result >= 0 && (result = sd_bus_set_address(bus, busAddress_.c_str())) >= 0 &&
-        (result = sd_bus_set_bus_client(bus, 1)) >= 0 && (result = sd_bus_start(bus)) >= 0)
-        result = sd_bus_call_method(bus, service, path, interface, method, &error, nullptr, "");
+    const int result = sd_bus_call_method(bus, service, path, interface, method, &error, nullptr, "");
     const std::string why = error.message ? error.message : "error " + std::to_string(-result);
     sd_bus_error_free(&error);
     sd_bus_flush_close_unref(bus);

@@ -21,6 +21,7 @@
 #include <vector>
 
 typedef struct _XDisplay Display;
+typedef struct sd_bus sd_bus;
 
 class Desktop {
 public:
@@ -66,6 +67,8 @@ public:
     // The compositor's picture of its output, rows from the top, RGB; empty
     // where the tests have no way to take it.
     virtual std::vector<std::uint8_t> capture() const { return {}; }
+    // The same of output `index` (of outputs()).
+    virtual std::vector<std::uint8_t> captureOutput(std::size_t) const { return {}; }
 
 protected:
     // Makes the desktop user's home and runtime directories under a new
@@ -85,6 +88,9 @@ protected:
     // Starts a bus of that kind at `socket`, for a compositor that wants
     // another (GNOME Shell a system bus).
     std::unique_ptr<Program> startBus(const std::string& socket) const;
+    // A connection to the bus at `address`, for the caller to close
+    // (sd_bus_flush_close_unref); throws if there is none.
+    static sd_bus* connectBus(const std::string& address);
     // Calls `method`, with no arguments, on the session bus; throws, saying
     // why, if it fails.
     void callSessionBus(const char* service, const char* path, const char* interface, const char* method) const;

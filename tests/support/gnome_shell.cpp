@@ -20,9 +20,8 @@ class GnomeShell::DisplayManager {
 public:
     explicit DisplayManager(const std::string& address)
     {
-        if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
-            sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0 ||
-            sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/DisplayManager/Manager",
+        bus_ = connectBus(address);
+        if (sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/DisplayManager/Manager",
                                      "org.gnome.DisplayManager.Manager", vtable, nullptr) < 0 ||
             sd_bus_request_name(bus_, "org.gnome.DisplayManager", 0) < 0) {
             sd_bus_flush_close_unref(bus_);

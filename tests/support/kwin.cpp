@@ -4,12 +4,16 @@
 
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
+#include <systemd/sd-bus.h>
 #include <wayland-client.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,7 +83,7 @@ Kwin::Kwin(int width, int height, int outputs, bool lockScreen) : Desktop("kwin"
         compositor_ = std::make_unique<Program>(
             asDesktopUser(command),
             "",
-            environment({{"DBUS_SESSION_BUS_ADDRESS", address}}));
+            environment({{"DBUS_SESSION_BUS_ADDRESS", address}, {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}}));
         const std::vector<std::string> session = awaitSession(3);
         waylandDisplay_ = session[2];
         connectInput(session[2]);
@@ -121,6 +125,68 @@ void Kwin::connectInput(const std::string& wayland)
 void Kwin::lock()
 {
     callSessionBus("org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver", "Lock");
+}
+
+std::vector<std::uint8_t> Kwin::captureOutput(std::size_t index) const
+{
+    const screen::Area area = outputs_.at(index);
+    sd_bus* bus = connectBus(busAddress_);
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        sd_bus_flush_close_unref(bus);
+        throw std::runtime_error("no pipe for kwin's screenshot");
+    }
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int result = sd_bus_call_method(bus, "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+                                    "CaptureArea", &error, &reply, "iiuua{sv}h", area.x, area.y,
+                                    unsigned(area.width), unsigned(area.height), 0, pipeEnds[1]);
+    close(pipeEnds[1]);
+    // The answer says how the pixels come: kwin writes them to the pipe
+    // after answering.
+    std::uint32_t width = 0, height = 0, stride = 0, format = 0;
+    if (result >= 0 && (result = sd_bus_message_enter_container(reply, 'a', "{sv}")) >= 0) {
+        while ((result = sd_bus_message_enter_container(reply, 'e', "sv")) > 0) {
+            const char* key = nullptr;
+            sd_bus_message_read(reply, "s", &key);
+            const std::string name = key;
+            std::uint32_t* value = name == "width" ? &width : name == "height" ? &height
+                                 : name == "stride" ? &stride : name == "format" ? &format : nullptr;
+            if (value)
+                result = sd_bus_message_read(reply, "v", "u", value);
+            else
+                result = sd_bus_message_skip(reply, "v");
+            if (result < 0)
+                break;
+            sd_bus_message_exit_container(reply);
+        }
+    }
+    const std::string why = error.message ? error.message : "error " + std::to_string(-result);
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    sd_bus_flush_close_unref(bus);
+    std::string data;
+    char chunk[65536];
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        data.append(chunk, std::size_t(n));
+    close(pipeEnds[0]);
+    if (result < 0)
+        throw std::runtime_error("kwin's CaptureArea failed: " + why);
+    // QImage's 32-bit formats (RGB32, ARGB32, ARGB32 premultiplied): a
+    // native-endian 0xAARRGGBB per pixel.
+    if (format < 4 || format > 6 || width != unsigned(area.width) || height != unsigned(area.height) ||
+        stride < 4 * width || data.size() < std::size_t(stride) * height)
+        throw std::runtime_error("kwin's screenshot is not a " + std::to_string(area.width) + "x" +
+                                 std::to_string(area.height) + " picture of 32-bit pixels");
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t(width) * height * 3);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data.data() + std::size_t(y) * stride + 4 * x, 4);
+            rgb.insert(rgb.end(), {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)});
+        }
+    return rgb;
 }
 
 void Kwin::disconnectInput()

@@ -24,6 +24,10 @@ public:
     void sync() override;
     // Alt+F4, KDE Plasma's close shortcut.
     void closeFocused() override;
+    // kwin's picture of the output, without the pointer, through its
+    // screenshot service (ScreenShot2), which kwin opens to any client when
+    // started with its permission checks off.
+    std::vector<std::uint8_t> captureOutput(std::size_t index) const override;
     // Locks the session, as Plasma does after its idle time: Lock on
     // kwin's org.freedesktop.ScreenSaver. Throws if kwin refuses.
     void lock();

@@ -51,9 +51,7 @@ Mutter::~Mutter()
 
 void Mutter::startInput()
 {
-    if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, busAddress_.c_str()) < 0 ||
-        sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)
-        throw std::runtime_error("cannot connect to mutter's session bus at " + busAddress_);
+    bus_ = connectBus(busAddress_);
     // mutter may run the session script before it owns its remote desktop's
     // name on the bus (seen on a busy machine): until it does, the bus
     // answers that no one provides the name.

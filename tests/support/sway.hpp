@@ -32,9 +32,8 @@ public:
     // round: Xwayland 24 counts it as hidden.)
     std::vector<std::uint8_t> capture() const override;
 
-    // The picture of output `index` (of outputs()), through grim, as sway
-    // draws it, with the pointer where sway draws it.
-    std::vector<std::uint8_t> captureOutput(std::size_t index) const;
+    // Through grim, as sway draws it, with the pointer where sway draws it.
+    std::vector<std::uint8_t> captureOutput(std::size_t index) const override;
 
     // Has sway carry out a command, as `swaymsg` does.
     void command(const std::string& text) const;

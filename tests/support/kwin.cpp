@@ -7,6 +7,7 @@
 #include <systemd/sd-bus.h>
 #include <wayland-client.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,15 @@ std::vector<std::uint8_t> Kwin::captureOutput(std::size_t index) const
 {
     const screen::Area area = outputs_.at(index);
     sd_bus* bus = connectBus(busAddress_);
+    char* compositing = nullptr;
+    sd_bus_get_property_string(bus, "org.kde.KWin", "/Compositor", "org.kde.kwin.Compositing", "compositingType",
+                               nullptr, &compositing);
+    const bool withOpenGL = compositing && std::strncmp(compositing, "gl", 2) == 0;
+    std::free(compositing);
+    if (!withOpenGL) {
+        sd_bus_flush_close_unref(bus);
+        return {};
+    }
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         sd_bus_flush_close_unref(bus);

@@ -26,7 +26,10 @@ public:
     void closeFocused() override;
     // kwin's picture of the output, without the pointer, through its
     // screenshot service (ScreenShot2), which kwin opens to any client when
-    // started with its permission checks off.
+    // started with its permission checks off. kwin takes screenshots only
+    // where it draws with OpenGL, which kwin 6 does not on virtual outputs
+    // of a machine without a graphics device (it draws with QPainter): there,
+    // none.
     std::vector<std::uint8_t> captureOutput(std::size_t index) const override;
     // Locks the session, as Plasma does after its idle time: Lock on
     // kwin's org.freedesktop.ScreenSaver. Throws if kwin refuses.

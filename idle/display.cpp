@@ -83,7 +83,6 @@ IdleDisplay::~IdleDisplay()
     if (!dpy_)
         return;
     hide();
-    XCloseDisplay(dpy_);
     // The display modes have their 5 s to end, as while it runs, and are
     // waited for.
     while (!savers_.empty()) {
@@ -92,6 +91,7 @@ IdleDisplay::~IdleDisplay()
         killLate();
         poll(nullptr, 0, 10);
     }
+    XCloseDisplay(dpy_);
 }
 
 void IdleDisplay::show()
@@ -120,10 +120,12 @@ void IdleDisplay::show()
 
 void IdleDisplay::hide()
 {
-    // The display modes end once their windows have gone. Told first, one
-    // that has not yet found its window ends quietly. Ending takes one the
-    // rest of its frame: on a busy machine, with llvmpipe, more than a second
-    // at times (Debian 13, Xorg).
+    // Told first, a display mode that has not yet found its window ends
+    // quietly. Ending takes one the rest of its frame: on a busy machine,
+    // with llvmpipe, more than a second at times (Debian 13, Xorg). Until
+    // then it draws, so its window is only unmapped: had it gone, the display
+    // mode's requests about it (and about what the driver made on it) would
+    // fail, and Xlib ends a process on such errors, with status 1.
     const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (const pid_t saver : savers_)
         if (std::none_of(ending_.begin(), ending_.end(), [&](const auto& e) { return e.first == saver; })) {
@@ -131,9 +133,20 @@ void IdleDisplay::hide()
             ending_.emplace_back(saver, due);
         }
     for (const unsigned long window : windows_)
-        XDestroyWindow(dpy_, window);
-    XSync(dpy_, False);
+        XUnmapWindow(dpy_, window);
+    leaving_.insert(leaving_.end(), windows_.begin(), windows_.end());
     windows_.clear();
+    destroyLeftWindows();
+}
+
+void IdleDisplay::destroyLeftWindows()
+{
+    if (ending_.empty()) {
+        for (const unsigned long window : leaving_)
+            XDestroyWindow(dpy_, window);
+        leaving_.clear();
+    }
+    XSync(dpy_, False);
 }
 
 int IdleDisplay::fd() const
@@ -161,6 +174,7 @@ bool IdleDisplay::ended(pid_t pid)
     savers_.erase(found);
     ending_.erase(std::remove_if(ending_.begin(), ending_.end(), [&](const auto& e) { return e.first == pid; }),
                   ending_.end());
+    destroyLeftWindows();
     return true;
 }
 
@@ -184,6 +198,7 @@ void IdleDisplay::killLate()
         kill(e->first, SIGKILL);
     }
     ending_.erase(late, ending_.end());
+    destroyLeftWindows();
 }
 
 } // namespace idle

@@ -5,10 +5,11 @@
 // desktops (linux/screen_window.hpp); under sway each monitor's output gets
 // the focus before its window is mapped (idle/sway.hpp).
 //
-// Hiding it destroys the windows and tells the display modes to end (SIGTERM);
-// one that has not ended 5 s later is killed (SIGKILL). If
-// ombrix-idle ends in any way, the X server destroys its windows with its
-// connection, and the display modes end the same way. The pointer is never
+// Hiding it unmaps the windows and tells the display modes to end (SIGTERM);
+// one that has not ended 5 s later is killed (SIGKILL). The windows are
+// destroyed once no display mode told to end is left. If ombrix-idle ends in
+// any way, the X server destroys its windows with its connection, and the
+// display modes end on that. The pointer is never
 // moved: a moved pointer was taken for the user's input on mutter.
 #pragma once
 
@@ -53,11 +54,16 @@ public:
     void killLate();
 
 private:
+    // Destroys the windows left, once no display mode told to end is left.
+    void destroyLeftWindows();
+
     Display* dpy_ = nullptr;
     std::string saver_;
     unsigned long noCursor_ = 0;
     std::vector<ScreenRect> monitors_;
     std::vector<unsigned long> windows_;
+    // Windows unmapped, to be destroyed once their display modes have ended.
+    std::vector<unsigned long> leaving_;
     std::vector<pid_t> savers_;
     // The display modes told to end, each with when it is killed.
     std::vector<std::pair<pid_t, std::chrono::steady_clock::time_point>> ending_;

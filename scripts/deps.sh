@@ -36,9 +36,10 @@ preview=("${virtual_screen[@]}" ffmpeg imagemagick fonts-dejavu-core)
 # The test support's X libraries (the benchmark uses them too), and
 # GoogleTest; its Wayland desktops' input is built with what ombrix-idle is
 # (sd-bus for mutter's D-Bus API, kwin's fake input protocol with libwayland's
-# client and wayland-scanner).
+# client and wayland-scanner), and mutter's screen casts are read with
+# libpipewire.
 x_libraries=(libxtst-dev libxfixes-dev)
-test_build=("${x_libraries[@]}" libgtest-dev)
+test_build=("${x_libraries[@]}" libgtest-dev libpipewire-0.3-dev)
 # A virtual X server with two monitors: Xorg with the dummy driver, its
 # monitors laid out with xrandr.
 two_monitors=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
@@ -72,7 +73,7 @@ case ${1:-} in
       wmctrl fluxbox glslang-tools
       desktop-file-utils libxml2-utils man-db groff-base dpkg-dev file lintian appstream
       sway swayidle xwayland wayvnc grim
-      mutter gnome-shell kwin-wayland "${kwin_locker[@]}" dbus
+      mutter pipewire-bin gnome-shell kwin-wayland "${kwin_locker[@]}" dbus
       xscreensaver xscreensaver-gl
       "${screensaver_daemons[@]}")
     ;;

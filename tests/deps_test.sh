@@ -124,7 +124,7 @@ declare -A cmake_package=(
   [SFML]=libsfml-dev [PNG]=libpng-dev [GTest]=libgtest-dev
   [X11]=libx11-dev [Xtst]=libxtst-dev [OpenGL]=libgl-dev
   [Xrandr]=libxrandr-dev [Xfixes]=libxfixes-dev
-  [systemd]=libsystemd-dev [wayland]=libwayland-dev [Xss]=libxss-dev
+  [systemd]=libsystemd-dev [wayland]=libwayland-dev [Xss]=libxss-dev [pipewire]=libpipewire-0.3-dev
 )
 
 cd "$source" || exit 1

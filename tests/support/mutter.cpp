@@ -4,6 +4,7 @@
 #include <linux/input-event-codes.h>
 #include <systemd/sd-bus.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -45,6 +46,8 @@ Mutter::Mutter(int width, int height, OutputSize second) : Desktop("mutter", wid
 
 Mutter::~Mutter()
 {
+    cast_.reset();
+    pipewire_.reset();
     endInput();
     endCompositor();
 }
@@ -131,6 +134,26 @@ void Mutter::button(bool press)
 void Mutter::key(std::uint32_t keysym, bool press)
 {
     call("NotifyKeyboardKeysym", "ub", keysym, int(press));
+}
+
+std::vector<std::uint8_t> Mutter::captureOutput(std::size_t index) const
+{
+    if (!cast_) {
+        const std::string socket = runtime() + "/pipewire-0";
+        pipewire_ = std::make_unique<Program>(asDesktopUser(std::vector<std::string>{"pipewire"}), "", environment());
+        const double until = now() + 30;
+        while (!std::filesystem::exists(socket) && pipewire_->running() && now() < until)
+            sleepFor(0.05);
+        if (!std::filesystem::exists(socket))
+            throw std::runtime_error("PipeWire did not come up: " + pipewire_->errors());
+        // mutter names its virtual monitors in the order they were asked for.
+        std::vector<std::string> connectors;
+        for (std::size_t i = 0; i < outputs_.size(); ++i)
+            connectors.push_back("Meta-" + std::to_string(i));
+        cast_ = std::make_unique<ScreenCast>(connectBus(busAddress_), socket, connectors);
+    }
+    const screen::Area area = outputs_.at(index);
+    return cast_->frame(index, area.width, area.height);
 }
 
 void Mutter::closeFocused()

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "desktop.hpp"
+#include "screen_cast.hpp"
 
-struct sd_bus;
+#include <memory>
 
 class Mutter : public Desktop {
 public:
@@ -23,6 +24,10 @@ public:
     void sync() override {}
     // Alt+F4, GNOME's close shortcut.
     void closeFocused() override;
+    // mutter's picture of the monitor, without the pointer: a screen cast of
+    // every monitor, started at the first call, with a PipeWire daemon of the
+    // desktop's user for it.
+    std::vector<std::uint8_t> captureOutput(std::size_t index) const override;
 
 protected:
     // For GNOME Shell, which is mutter with GNOME's shell in it: it starts
@@ -43,4 +48,6 @@ protected:
 
 private:
     std::string session_;
+    mutable std::unique_ptr<Program> pipewire_;
+    mutable std::unique_ptr<ScreenCast> cast_;
 };

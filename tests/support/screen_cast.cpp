@@ -238,7 +238,8 @@ ScreenCast::ScreenCast(sd_bus* bus, const std::string& pipewire, const std::vect
                                      &error, nullptr, "")) < 0)
         throw failed("Start");
     const double until = now() + 30;
-    while (std::any_of(c.casts.begin(), c.casts.end(), [](const Casts::Cast& cast) { return cast.node == SPA_ID_INVALID; })) {
+    const auto nodeMissing = [](const Casts::Cast& cast) { return cast.node == SPA_ID_INVALID; };
+    while (std::any_of(c.casts.begin(), c.casts.end(), nodeMissing)) {
         if (now() > until) {
             result = -ETIMEDOUT;
             throw failed("waiting for the streams' nodes");

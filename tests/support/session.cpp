@@ -61,9 +61,13 @@ bool Session::ready(int x, int y) const
 bool drawn(const ProgramOnScreen& s)
 {
     const double until = now() + 10;
-    while (screen::uniform(s.capture(), 0, 0, 0) && now() < until)
-        sleepFor(0.05);
-    return !screen::uniform(s.capture(), 0, 0, 0);
+    int inARow = 0;
+    while (inARow < 2 && now() < until) {
+        inARow = screen::uniform(s.capture(), 0, 0, 0) ? 0 : inARow + 1;
+        if (inARow < 2)
+            sleepFor(0.05);
+    }
+    return inARow == 2;
 }
 
 static int sampleStride(const ProgramOnScreen& s)

@@ -72,7 +72,10 @@ struct Session : ProgramOnScreen {
 };
 
 // Waits up to ten seconds for the first frame in the picture's area: it is
-// black until then. Once it is seen, the clock has started.
+// black until then. Once it is seen, the clock has started. Two pictures in a
+// row must show it: as a window comes, a compositor's picture may show
+// something else for a moment before the black (mutter's screen cast did, 4
+// starts in 30).
 bool drawn(const ProgramOnScreen& s);
 
 // Mesa's override that takes fragment programs away from the driver.

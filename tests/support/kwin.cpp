@@ -132,10 +132,15 @@ std::vector<std::uint8_t> Kwin::captureOutput(std::size_t index) const
 {
     const screen::Area area = outputs_.at(index);
     sd_bus* bus = connectBus(busAddress_);
+    // Only the answer that kwin draws otherwise means no picture: a failed
+    // question fails the picture, rather than leaving it to Xwayland.
     char* compositing = nullptr;
-    sd_bus_get_property_string(bus, "org.kde.KWin", "/Compositor", "org.kde.kwin.Compositing", "compositingType",
-                               nullptr, &compositing);
-    const bool withOpenGL = compositing && std::strncmp(compositing, "gl", 2) == 0;
+    if (sd_bus_get_property_string(bus, "org.kde.KWin", "/Compositor", "org.kde.kwin.Compositing", "compositingType",
+                                   nullptr, &compositing) < 0) {
+        sd_bus_flush_close_unref(bus);
+        throw std::runtime_error("kwin does not say how it draws (compositingType)");
+    }
+    const bool withOpenGL = std::strncmp(compositing, "gl", 2) == 0;
     std::free(compositing);
     if (!withOpenGL) {
         sd_bus_flush_close_unref(bus);

@@ -305,7 +305,6 @@ protected:
             }
             ASSERT_EQ(windowIds(seat), ids(windows)) << "the display did not stay until " << inputs[i].first << ": "
                                                      << idle.output();
-            const double upFor = now() - (active + timeout);
             (seat.*inputs[i].second)();
             active = now();
             const double took = gone(seat);
@@ -313,14 +312,19 @@ protected:
             std::cout << "gone " << took << " s after " << inputs[i].first << "\n";
             ::testing::Test::RecordProperty(std::string("goneAfter ") + inputs[i].first, std::to_string(took));
             if (i == 0) {
-                // At most one frame a step on each monitor while it was up.
+                // At most one frame a step on each monitor, over each display
+                // mode's life. The time since the test's last input is no
+                // bound: the desktop may start the display early by its own
+                // clock (kwin, 4 starts in 5 under load, by 0.06 s and more).
                 std::ifstream counts(swapCount);
-                std::vector<long> frames{std::istream_iterator<long>(counts), std::istream_iterator<long>()};
-                EXPECT_EQ(frames.size(), seat.monitors().size()) << "frames counted by display mode";
-                for (const long f : frames) {
-                    EXPECT_LE(f, upFor * 60.0024 + 1) << "frames in " << upFor << " s";
-                    EXPECT_GT(f, 10);
+                long frames = 0;
+                double lived = 0;
+                std::size_t modes = 0;
+                for (; counts >> frames >> lived; ++modes) {
+                    EXPECT_LE(frames, lived * 60.0024 + 1) << "frames in " << lived << " s";
+                    EXPECT_GT(frames, 10);
                 }
+                EXPECT_EQ(modes, seat.monitors().size()) << "frames counted by display mode";
             }
         }
 

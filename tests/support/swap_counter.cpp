@@ -1,7 +1,9 @@
 // Counts the frames a program presents: loaded into it with LD_PRELOAD, it
 // passes every glXSwapBuffers call on to the driver, and when the program
-// exits, if it presented any, it adds the count as a line to the file that
-// OMBRIX_SWAP_COUNT names (one line a program, where several run).
+// exits, if it presented any, it adds a line to the file that
+// OMBRIX_SWAP_COUNT names (one line a program, where several run): the count,
+// and the seconds from the program's start (this library's loading, before
+// the program's own clock can start) to its exit, which hold every frame.
 //
 // A program linked with libGL (SFML 2.5) calls glXSwapBuffers directly and
 // finds this one first. SFML 2.6 and 3 load GL themselves: they open
@@ -14,6 +16,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -24,10 +27,12 @@ namespace {
 long swaps = 0;
 
 struct Report {
+    const std::chrono::steady_clock::time_point loaded = std::chrono::steady_clock::now();
     ~Report()
     {
+        const std::chrono::duration<double> lived = std::chrono::steady_clock::now() - loaded;
         if (const char* path = std::getenv("OMBRIX_SWAP_COUNT"); path && swaps > 0)
-            std::ofstream(path, std::ios::app) << swaps << "\n";
+            std::ofstream(path, std::ios::app) << swaps << " " << lived.count() << "\n";
     }
 } report;
 

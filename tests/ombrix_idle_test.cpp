@@ -284,6 +284,11 @@ protected:
                                 [&](const std::string& r) { return idle.output().find(r) != std::string::npos; }))
             << "not the route expected here: " << idle.output();
         const double readyAt = now();
+        // The compositor may show a new window with an animation of its own:
+        // mutter grows it in from the middle, its desktop around it (seen
+        // up to the display mode's 11th step, in 10 starts of 25 on Debian
+        // 13). The pictures are judged once that is over.
+        sleepFor(1.0);
         for (std::size_t i = 0; i < windows.size(); ++i) {
             SCOPED_TRACE("monitor " + std::to_string(i));
             MonitorPicture picture(seat, i, windows[i].id);

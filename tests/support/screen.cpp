@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 namespace screen {
 
 namespace {
@@ -158,7 +160,15 @@ std::vector<WindowInfo> windowsOfClass(Display* dpy, const std::string& instance
     const VanishedWindowsSkipped guard(dpy);
     std::vector<WindowInfo> found;
     collectOfClass(dpy, DefaultRootWindow(dpy), instance, found);
-    return found;
+    // A window that the window manager moves to another parent while the
+    // tree is walked may be met twice (under fluxbox, as ombrix-idle's
+    // windows came: one window listed twice, seen once on Debian 13): it is
+    // listed once.
+    std::vector<WindowInfo> once;
+    for (const WindowInfo& w : found)
+        if (std::none_of(once.begin(), once.end(), [&](const WindowInfo& o) { return o.id == w.id; }))
+            once.push_back(w);
+    return once;
 }
 
 std::vector<std::uint8_t> capture(Display* dpy)
